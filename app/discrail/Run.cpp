@@ -1,0 +1,34 @@
+#include "app/discrail/Run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
+
+namespace DiscRail {
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+int RunHeadless(const RunOptions& o) {
+    if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
+    Engine::Random::InitState(o.seed);
+    Engine::World world;
+    int frames = o.frames > 0 ? o.frames : 450;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) world.Step(o.step);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("discrail headless: frames=%d seed=%llu time=%.3fs objects=%zu ms/frame=%.4f data=%s\n", frames,
+                static_cast<unsigned long long>(o.seed), world.time().time, world.liveComponentCount(),
+                ms / frames, Engine::DataFolder::Get().string().c_str());
+    return 0;
+}
+
+} // namespace DiscRail

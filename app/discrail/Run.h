@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace DiscRail {
+
+struct RunOptions {
+    bool headless = false;
+    int frames = 0;
+    uint64_t seed = 1;
+    std::string dataDir;
+    float step = 1.0f / 45.0f;
+    std::string screenshot;
+    int screenshotFrame = 60;
+    bool autoplay = false;
+    std::string levels;
+    std::string levelScene;
+    bool uiSample = false;
+};
+
+bool DisplayAvailable();
+int RunHeadless(const RunOptions& o);
+int RunWindowed(const RunOptions& o);
+
+} // namespace DiscRail

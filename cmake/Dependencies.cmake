@@ -1,0 +1,28 @@
+# Every library comes from a Debian package installed by tools/setup.sh.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(glm REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)
+
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+
+set(STB_INCLUDE_DIR /usr/include/stb)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+
+if(DISCRAIL_TESTS OR DISCRAIL_BENCH)
+  find_package(GTest REQUIRED)
+endif()
+if(DISCRAIL_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,142 @@
+#pragma once
+// A component: behaviour attached to a GameObject. The engine calls its hooks in this order:
+//
+//   Inject(Injector&)  once, right before Awake, from the scene's container (if it has one)
+//   Awake              once, when its object is first active in the hierarchy (even if disabled)
+//   OnEnable           each time enabled && activeInHierarchy becomes true
+//   Start              once, before its first FixedUpdate or Update, when it is enabled
+//   FixedUpdate        every physics step, after the step and its trigger/collision callbacks
+//   Update             every frame; then routines, delayed calls and tweens run
+//   LateUpdate         every frame, after tweens
+//   OnDisable          each time enabled && activeInHierarchy becomes false (also before destroy)
+//   OnDestroy          once, when destroyed (only if Awake ran)
+//
+// Parents before children: activating or destroying a subtree walks it parent first, and each
+// object's components in the order they were added. Objects that activate together (a scene load
+// or an Instantiate) are all injected before any of them wakes, then wake and enable in tree order.
+// Per-frame hooks run in component creation order. Components created during a frame get their
+// Start and first Update in the next frame's update phase at the latest.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace Engine {
+
+class GameObject;
+class Transform;
+class World;
+class Injector;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other);
+    ~Component() override;
+
+    virtual const char* TypeName() const = 0;
+    // Copies the authored fields and working state; Instantiate remaps references into the clone.
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+    virtual void Inject(Injector&) {}
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+
+    GameObject& gameObject() const { return *_gameObject; }
+    Transform& transform() const;
+    World& world() const;
+    const std::string& name() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool value);
+    // enabled and the object is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Delayed calls by name, on scaled time; they die with this component.
+    void Invoke(std::string_view name, float delay, std::function<void()> fn);
+    void InvokeRepeating(std::string_view name, float first, float period, std::function<void()> fn);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke(); // all of this component's
+    bool IsInvoking(std::string_view name) const;
+    bool IsInvoking() const;
+
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    bool awoken() const { return _awoken; }
+    bool started() const { return _started; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class InvokeScheduler;
+    friend class RoutineScheduler;
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enableCalled = false; // OnEnable ran without a matching OnDisable
+    bool _destroyed = false;
+    bool _inStartQueue = false;
+    bool _injected = false;
+    bool _registered = false;
+    size_t _slot = 0; // index in the world's behaviour list
+    int _invokeCount = 0;
+    int _routineCount = 0;
+};
+
+// Declares the boilerplate every concrete component needs.
+#define DR_COMPONENT(Type)                                                                              \
+public:                                                                                                 \
+    const char* TypeName() const override { return #Type; }                                            \
+    std::unique_ptr<Engine::Component> Clone() const override { return std::make_unique<Type>(*this); } \
+                                                                                                        \
+private:
+
+} // namespace Engine
+
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+template <typename T>
+T* Component::GetComponent() const {
+    return _gameObject->GetComponent<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return _gameObject->GetComponentInParent<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentsInChildren<T>(includeInactive);
+}
+} // namespace Engine

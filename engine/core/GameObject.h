@@ -1,0 +1,136 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, one Transform and an ordered list of components.
+// Created through Scene/World (never by `new`), destroyed through World::Destroy (deferred to the
+// end of the frame) so that a handle to it reads null afterwards.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+class Component;
+class Transform;
+class Scene;
+class World;
+
+class GameObject final : public Object {
+public:
+    GameObject(std::string name, Scene* scene);
+    GameObject(const GameObject&) = delete;
+    ~GameObject() override;
+
+    const std::string& name() const { return _name; }
+    void SetName(std::string n) { _name = std::move(n); }
+    const std::string& tag() const { return _tag; }
+    void SetTag(std::string t) { _tag = std::move(t); }
+    bool CompareTag(std::string_view t) const { return _tag == t; }
+    int layer() const { return _layer; }
+    void SetLayer(int layer);
+
+    Transform& transform() const { return *_transform; }
+    Scene* scene() const { return _scene; }
+    World& world() const;
+
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool value);
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    // Takes ownership of an already-built component (content loader, cloning).
+    Component* AttachComponent(std::unique_ptr<Component> c);
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+        return out;
+    }
+    // Depth-first, this object first. Inactive objects are skipped unless asked for.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitTree(includeInactive, [&](const GameObject& go) {
+            found = go.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitTree(includeInactive, [&](const GameObject& go) {
+            for (auto* t : go.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    // This object, then its ancestors.
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* go = this; go; go = go->Parent())
+            if (includeInactive || go->activeInHierarchy())
+                if (auto* t = go->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+
+    GameObject* Parent() const;
+    // Visits this object and its descendants, depth first; the visitor returns false to stop.
+    template <typename F>
+    bool VisitTree(bool includeInactive, F&& visit) const;
+
+private:
+    friend class Transform;
+    friend class Scene;
+    friend class World;
+    void OnParentChanged(bool wasRoot);
+    void RefreshActive();
+    bool UpdateActiveFlags();
+
+    std::string _name;
+    std::string _tag = "Untagged";
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;
+    Scene* _scene;
+    Transform* _transform = nullptr;
+    std::vector<std::unique_ptr<Component>> _components;
+};
+
+} // namespace Engine
+
+#include "engine/core/Transform.h"
+
+namespace Engine {
+template <typename F>
+bool GameObject::VisitTree(bool includeInactive, F&& visit) const {
+    if (!includeInactive && !_activeInHierarchy) return true;
+    if (IsDestroying()) return true;
+    if (!visit(*this)) return false;
+    for (auto* child : _transform->children())
+        if (!child->gameObject().VisitTree(includeInactive, visit)) return false;
+    return true;
+}
+} // namespace Engine
