@@ -111,11 +111,11 @@ private:
 };
 
 // Declares the boilerplate every concrete component needs.
-#define DR_COMPONENT(Type)                                                                              \
-public:                                                                                                 \
-    const char* TypeName() const override { return #Type; }                                            \
-    std::unique_ptr<Engine::Component> Clone() const override { return std::make_unique<Type>(*this); } \
-                                                                                                        \
+#define DR_COMPONENT(Type)                                                                                   \
+public:                                                                                                      \
+    const char* TypeName() const override { return #Type; }                                                  \
+    std::unique_ptr<Engine::Component> Clone() const override { return std::make_unique<Type>(*this); }      \
+                                                                                                             \
 private:
 
 } // namespace Engine

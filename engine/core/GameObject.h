@@ -77,7 +77,8 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         VisitTree(includeInactive, [&](const GameObject& go) {
-            for (auto* t : go.GetComponents<T>()) out.push_back(t);
+            for (auto* t : go.GetComponents<T>())
+                out.push_back(t);
             return true;
         });
         return out;
