@@ -120,23 +120,5 @@ private:
 
 } // namespace Engine
 
+// Component's lookups are defined after GameObject.
 #include "engine/core/GameObject.h"
-
-namespace Engine {
-template <typename T>
-T* Component::GetComponent() const {
-    return _gameObject->GetComponent<T>();
-}
-template <typename T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
-    return _gameObject->GetComponentInChildren<T>(includeInactive);
-}
-template <typename T>
-T* Component::GetComponentInParent(bool includeInactive) const {
-    return _gameObject->GetComponentInParent<T>(includeInactive);
-}
-template <typename T>
-std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-    return _gameObject->GetComponentsInChildren<T>(includeInactive);
-}
-} // namespace Engine
