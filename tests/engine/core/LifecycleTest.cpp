@@ -171,8 +171,10 @@ TEST_F(Lifecycle, ListsSurviveChangesWhileWalked) {
     auto* c = tw.CreateWith<Recorder>("c");
     a->victim = &b->gameObject();
     a->toHide = &c->gameObject();
+    b->logUpdate = true;
     tw.Step();
-    EXPECT_EQ(b->updates, 1) << "destroy is deferred, so b still updates this frame";
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "b.Update"), 1)
+        << "destroy is deferred, so b still updates this frame";
     EXPECT_EQ(c->updates, 0) << "c was deactivated before its turn";
     auto* spawned = tw.scene().Find("spawned");
     ASSERT_NE(spawned, nullptr);
