@@ -48,7 +48,7 @@ void DrawList::Clear() {
 }
 
 void PackColor(const Color& c, Vertex& v) {
-    auto b = [](float x) { return static_cast<uint8_t>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
+    auto b = [](float x) { return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); };
     v.r = b(c.r);
     v.g = b(c.g);
     v.b = b(c.b);
@@ -87,16 +87,30 @@ void DrawBuilder::AddShape(const ShapeMesh& m, const Rect& r, const Sprite* spri
     Vector2 invSize{r.width != 0 ? 1.0f / r.width : 0.0f, r.height != 0 ? 1.0f / r.height : 0.0f};
     Vertex v;
     PackColor(c, v);
-    uint8_t alpha = v.a;
+    const float alpha = static_cast<float>(v.a);
+    _list.vertices.resize(first + m.vertices.size());
+    Vertex* dst = _list.vertices.data() + first;
+    const Affine2 mx = matrix;
+    const Vector2 rmin = r.min();
+    const Vector2 uvScale = invSize * uvSpan;
     for (const ShapeVertex& sv : m.vertices) {
-        v.position = matrix.Apply(sv.p);
-        v.uv = uvMin + (sv.p - r.min()) * invSize * uvSpan;
-        v.a = static_cast<uint8_t>(std::lround(alpha * std::clamp(sv.alpha, 0.0f, 1.0f)));
-        _list.vertices.push_back(v);
+        // Fields written straight into place: a byte store into a stack copy stalls the loop.
+        dst->position = {mx.a * sv.p.x + mx.c * sv.p.y + mx.tx, mx.b * sv.p.x + mx.d * sv.p.y + mx.ty};
+        dst->uv = uvMin + (sv.p - rmin) * uvScale;
+        dst->r = v.r;
+        dst->g = v.g;
+        dst->b = v.b;
+        dst->a = sv.alpha >= 1.0f   ? static_cast<uint8_t>(alpha)
+                 : sv.alpha <= 0.0f ? uint8_t{0}
+                                    : static_cast<uint8_t>(alpha * sv.alpha + 0.5f);
+        ++dst;
     }
     uint32_t base = static_cast<uint32_t>(first);
+    size_t firstIndex = _list.indices.size();
+    _list.indices.resize(firstIndex + m.indices.size());
+    uint32_t* idx = _list.indices.data() + firstIndex;
     for (uint32_t i : m.indices)
-        _list.indices.push_back(base + i);
+        *idx++ = base + i;
     _list.commands.back().indexCount += static_cast<uint32_t>(m.indices.size());
     if (!textured) NoteAtlasVertices(first, _list.vertices.size());
 }
@@ -119,18 +133,18 @@ void DrawBuilder::AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uv
     size_t first = _list.vertices.size();
     Vertex v;
     PackColor(c, v);
-    v.position = p0;
-    v.uv = {uvMinPx.x, uvMinPx.y};
-    _list.vertices.push_back(v);
-    v.position = p1;
-    v.uv = {uvMaxPx.x, uvMinPx.y};
-    _list.vertices.push_back(v);
-    v.position = p2;
-    v.uv = {uvMaxPx.x, uvMaxPx.y};
-    _list.vertices.push_back(v);
-    v.position = p3;
-    v.uv = {uvMinPx.x, uvMaxPx.y};
-    _list.vertices.push_back(v);
+    _list.vertices.resize(first + 4);
+    Vertex* dst = _list.vertices.data() + first;
+    const Vector2 pos[4] = {p0, p1, p2, p3};
+    const Vector2 uv[4] = {uvMinPx, {uvMaxPx.x, uvMinPx.y}, uvMaxPx, {uvMinPx.x, uvMaxPx.y}};
+    for (int k = 0; k < 4; ++k) {
+        dst[k].position = pos[k];
+        dst[k].uv = uv[k];
+        dst[k].r = v.r;
+        dst[k].g = v.g;
+        dst[k].b = v.b;
+        dst[k].a = v.a;
+    }
     uint32_t b = static_cast<uint32_t>(first);
     _list.indices.insert(_list.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     _list.commands.back().indexCount += 6;

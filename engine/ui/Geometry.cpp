@@ -35,8 +35,11 @@ Affine2 Affine2::FromMatrix(const Matrix4& m) {
 
 namespace {
 
-int SegmentsFor(float radiusPixels, int lo, int hi) {
-    return std::clamp(static_cast<int>(std::ceil(radiusPixels * 0.5f)), lo, hi);
+// Enough segments for a full circle that no chord strays more than a quarter pixel from the arc.
+int CircleSegments(float radiusPixels, int lo, int hi) {
+    if (radiusPixels <= 0.25f) return lo;
+    float step = std::acos(1.0f - 0.25f / radiusPixels);
+    return std::clamp(static_cast<int>(std::ceil(Math::PI / step)), lo, hi);
 }
 
 // A convex outline filled as a fan from its centre, with an outer band fading to transparent.
@@ -91,7 +94,7 @@ void BuildShape(ShapeMesh& out, const Rect& r, const ShapeParams& p) {
         float radius = std::clamp(p.cornerRadius, 0.0f, std::min(r.width, r.height) * 0.5f);
         if (radius <= fringe)
             return BuildShape(out, r, ShapeParams{Shape::Rectangle, 0, 0, fringe, p.pixelsPerUnit});
-        int seg = SegmentsFor(radius * p.pixelsPerUnit, 3, 16);
+        int seg = (CircleSegments(radius * p.pixelsPerUnit, 12, 64) + 3) / 4;
         std::vector<Vector2> pts, normals;
         const Vector2 corners[4] = {{r.x + r.width - radius, r.y + radius},
                                     {r.x + r.width - radius, r.y + r.height - radius},
@@ -110,7 +113,7 @@ void BuildShape(ShapeMesh& out, const Rect& r, const ShapeParams& p) {
     }
     case Shape::Circle: {
         Vector2 radius = r.size() * 0.5f;
-        int seg = SegmentsFor(std::max(radius.x, radius.y) * p.pixelsPerUnit * 2.0f, 16, 128);
+        int seg = CircleSegments(std::max(radius.x, radius.y) * p.pixelsPerUnit, 16, 128);
         std::vector<Vector2> pts, normals;
         Ellipse(r.center(), radius, seg, pts, normals);
         FillConvex(out, r.center(), pts, normals, fringe);
@@ -121,7 +124,7 @@ void BuildShape(ShapeMesh& out, const Rect& r, const ShapeParams& p) {
         float thickness = std::clamp(p.ringThickness, 0.0f, std::min(outerR.x, outerR.y));
         if (thickness <= 0) return;
         Vector2 innerR = outerR - Vector2(thickness);
-        int seg = SegmentsFor(std::max(outerR.x, outerR.y) * p.pixelsPerUnit * 2.0f, 16, 128);
+        int seg = CircleSegments(std::max(outerR.x, outerR.y) * p.pixelsPerUnit, 16, 128);
         std::vector<Vector2> outer, outerN, inner, innerN;
         Ellipse(r.center(), outerR, seg, outer, outerN);
         Ellipse(r.center(), innerR, seg, inner, innerN);

@@ -5,23 +5,38 @@
 namespace Engine::UI {
 
 void Image::Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) {
-    static thread_local ShapeMesh shapeMesh, filled;
-    shapeMesh.Clear();
-    filled.Clear();
-    ShapeParams sp;
-    sp.shape = shape;
-    sp.cornerRadius = cornerRadius;
-    sp.ringThickness = ringThickness;
-    sp.pixelsPerUnit = out.pixelsPerUnit;
-    sp.fringe = out.pixelsPerUnit > 0 ? 1.0f / out.pixelsPerUnit : 1.0f;
-    BuildShape(shapeMesh, rect, sp);
-    FillParams fp{fillMethod, fillAmount, fillOrigin, fillClockwise};
-    if (fillMethod == FillMethod::None || fillAmount >= 1.0f) {
-        out.AddShape(shapeMesh, rect, sprite.get(), finalColor);
-        return;
+    // Scale animations change pixelsPerUnit every frame; a coarse key keeps the mesh between steps.
+    float ppu = std::round(out.pixelsPerUnit * 64.0f) / 64.0f;
+    bool filled = fillMethod != FillMethod::None && fillAmount < 1.0f;
+    Key k{rect,
+          shape,
+          cornerRadius,
+          ringThickness,
+          filled ? fillAmount : 1.0f,
+          ppu,
+          filled ? fillMethod : FillMethod::None,
+          fillOrigin,
+          fillClockwise};
+    if (!_hasMesh || !(k == _key)) {
+        _key = k;
+        _hasMesh = true;
+        _mesh.Clear();
+        ShapeParams sp;
+        sp.shape = shape;
+        sp.cornerRadius = cornerRadius;
+        sp.ringThickness = ringThickness;
+        sp.pixelsPerUnit = ppu;
+        sp.fringe = ppu > 0 ? 1.0f / ppu : 1.0f;
+        if (!filled) {
+            BuildShape(_mesh, rect, sp);
+        } else {
+            static thread_local ShapeMesh whole;
+            whole.Clear();
+            BuildShape(whole, rect, sp);
+            ApplyFill(whole, rect, FillParams{fillMethod, fillAmount, fillOrigin, fillClockwise}, _mesh);
+        }
     }
-    ApplyFill(shapeMesh, rect, fp, filled);
-    out.AddShape(filled, rect, sprite.get(), finalColor);
+    out.AddShape(_mesh, rect, sprite.get(), finalColor);
 }
 
 } // namespace Engine::UI

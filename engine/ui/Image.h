@@ -21,6 +21,21 @@ public:
     bool fillClockwise = true;
 
     void Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) override;
+
+private:
+    // The tessellated, filled shape of the last frame; rebuilt when anything it depends on changes.
+    struct Key {
+        Rect rect;
+        Shape shape;
+        float cornerRadius, ringThickness, fillAmount, pixelsPerUnit;
+        FillMethod fillMethod;
+        int fillOrigin;
+        bool fillClockwise;
+        bool operator==(const Key&) const = default;
+    };
+    Key _key{};
+    bool _hasMesh = false;
+    ShapeMesh _mesh;
 };
 
 } // namespace Engine::UI
