@@ -4,9 +4,17 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <stb_image.h>
 
 #include "engine/core/Log.h"
+
+// The decoder is private to this file, so it cannot clash with another part's copy.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
 #include "engine/ui/DrawBuilder.h"
 
 namespace Engine::UI {
