@@ -42,8 +42,7 @@ public:
                 h(args...);
             }
         }
-        if (--_depth == 0)
-            std::erase_if(_handlers, [](const Entry& e) { return !e.handler; });
+        if (--_depth == 0) std::erase_if(_handlers, [](const Entry& e) { return !e.handler; });
     }
     void operator()(Args... args) { Invoke(args...); }
     Token operator+=(Handler h) { return Add(std::move(h)); }
