@@ -62,8 +62,8 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
         GoSilent("the output device refused a context");
         return false;
     }
-    const ALCchar* spec = alcGetString(_device, ALC_DEVICE_SPECIFIER);
-    _deviceName = spec ? spec : "OpenAL";
+    const ALCchar* specifier = alcGetString(_device, ALC_DEVICE_SPECIFIER);
+    _deviceName = specifier ? specifier : "OpenAL";
     _floatSamples = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alListenerf(AL_GAIN, _volume);

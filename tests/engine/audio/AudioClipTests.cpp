@@ -20,7 +20,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 void Tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t tag = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -34,7 +34,7 @@ struct WavSpec {
     int dataSizeOverride = -1;
 };
 
-std::vector<uint8_t> Wav(const WavSpec& s) {
+std::vector<uint8_t> Wav(const WavLayout& s) {
     std::vector<uint8_t> b;
     Tag(b, "RIFF");
     Put32(b, 0);
@@ -112,7 +112,7 @@ TEST(AudioClip, SavedWavLoadsBackSampleForSample) {
 TEST(AudioClip, ReadsEveryPlainEncoding) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         float firstSample;
     };
     const Case cases[] = {
@@ -129,10 +129,10 @@ TEST(AudioClip, ReadsEveryPlainEncoding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto clip = AudioClip::ParseWav(Wav(c.spec), c.name, error);
+        auto clip = AudioClip::ParseWav(Wav(c.layout), c.name, error);
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->samples(), 1u);
-        EXPECT_EQ(clip->channels(), c.spec.channels);
+        EXPECT_EQ(clip->channels(), c.layout.channels);
         EXPECT_NEAR(clip->GetData()[0], c.firstSample, 1e-6);
     }
 }
