@@ -7,10 +7,10 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Progressor.h"
-#include "engine/ui/View.h"
 #include "engine/ui/SampleScreen.h"
 #include "engine/ui/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/View.h"
 
 namespace DiscRail {
 
