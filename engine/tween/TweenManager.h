@@ -1,0 +1,48 @@
+#pragma once
+// The world's tween subsystem: steps every tween once a frame in the tween phase (after routines and
+// delayed calls, before LateUpdate), on scaled time or, for tweens set so, on real time. Created on
+// first use by any Tween or Sequence constructor; lookups by target and id live here.
+#include <memory>
+#include <string_view>
+
+#include "engine/core/World.h"
+#include "engine/tween/Ease.h"
+
+namespace Engine {
+
+namespace TweenDetail {
+class Store;
+}
+
+class TweenManager final : public Subsystem {
+public:
+    explicit TweenManager(World& world);
+    ~TweenManager() override;
+
+    // The current world's manager.
+    static TweenManager& Current();
+
+    void OnTweens(float deltaTime, float unscaledDeltaTime) override;
+
+    // Each returns how many tweens it killed. Tweens inside sequences go with their sequence.
+    int KillAll(bool complete = false);
+    // Tweens whose target is `target`, or a component of it when it is a GameObject.
+    int KillAll(const Object* target, bool complete = false);
+    int Kill(std::string_view id, bool complete = false);
+    // A live, unfinished tween on `target` (paused ones count unless `onlyPlaying`).
+    bool IsTweening(const Object* target, bool onlyPlaying = false) const;
+    bool IsTweening(std::string_view id) const;
+    // Live top-level tweens and sequences.
+    size_t ActiveCount() const;
+
+    // Ease of tweens created from now on; starts as OutQuad.
+    void SetDefaultEase(Ease ease);
+    Ease DefaultEase() const;
+
+    const std::shared_ptr<TweenDetail::Store>& store() const { return _store; }
+
+private:
+    std::shared_ptr<TweenDetail::Store> _store;
+};
+
+} // namespace Engine
