@@ -167,7 +167,7 @@ void Core::Goto(double to, bool callbacks) {
         if (rewind) {
             ApplyLoop(0, 0, -1, false, false);
         } else {
-            ApplyLoop(loops > 0 ? loops - 1 : 0, 0, 0, true, callbacks);
+            ApplyLoop(0, 0, 0, true, callbacks);
             steps = 1;
         }
     } else if (!rewind && to >= from) {

@@ -16,14 +16,18 @@ void TweenManager::OnTweens(float deltaTime, float unscaledDeltaTime) {
     keep->Update(deltaTime, unscaledDeltaTime);
 }
 
-int TweenManager::KillAll(bool complete) { return _store->KillAll(complete); }
-int TweenManager::KillAll(const Object* target, bool complete) { return _store->KillAll(target, complete); }
-int TweenManager::Kill(std::string_view id, bool complete) { return _store->KillById(id, complete); }
-bool TweenManager::IsTweening(const Object* target, bool onlyPlaying) const {
-    return _store->IsTweening(target, onlyPlaying);
+int TweenManager::KillAll(bool complete) { return Current()._store->KillAll(complete); }
+int TweenManager::KillAll(const Object* target, bool complete) {
+    return Current()._store->KillAll(target, complete);
 }
-bool TweenManager::IsTweening(std::string_view id) const { return _store->IsTweening(id); }
-size_t TweenManager::ActiveCount() const { return _store->ActiveCount(); }
+int TweenManager::Kill(std::string_view id, bool complete) {
+    return Current()._store->KillById(id, complete);
+}
+bool TweenManager::IsTweening(const Object* target, bool onlyPlaying) {
+    return Current()._store->IsTweening(target, onlyPlaying);
+}
+bool TweenManager::IsTweening(std::string_view id) { return Current()._store->IsTweening(id); }
+size_t TweenManager::ActiveCount() { return Current()._store->ActiveCount(); }
 void TweenManager::SetDefaultEase(Ease ease) { _store->defaultEase = ease; }
 Ease TweenManager::DefaultEase() const { return _store->defaultEase; }
 

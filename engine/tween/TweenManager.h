@@ -24,16 +24,17 @@ public:
 
     void OnTweens(float deltaTime, float unscaledDeltaTime) override;
 
-    // Each returns how many tweens it killed. Tweens inside sequences go with their sequence.
-    int KillAll(bool complete = false);
+    // Lookups and kills act on the current world's tweens, like Time and Random do. Each kill returns
+    // how many tweens it killed; tweens inside sequences go with their sequence.
+    static int KillAll(bool complete = false);
     // Tweens whose target is `target`, or a component of it when it is a GameObject.
-    int KillAll(const Object* target, bool complete = false);
-    int Kill(std::string_view id, bool complete = false);
+    static int KillAll(const Object* target, bool complete = false);
+    static int Kill(std::string_view id, bool complete = false);
     // A live, unfinished tween on `target` (paused ones count unless `onlyPlaying`).
-    bool IsTweening(const Object* target, bool onlyPlaying = false) const;
-    bool IsTweening(std::string_view id) const;
+    static bool IsTweening(const Object* target, bool onlyPlaying = false);
+    static bool IsTweening(std::string_view id);
     // Live top-level tweens and sequences.
-    size_t ActiveCount() const;
+    static size_t ActiveCount();
 
     // Ease of tweens created from now on; starts as OutQuad.
     void SetDefaultEase(Ease ease);

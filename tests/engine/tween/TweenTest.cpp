@@ -22,7 +22,6 @@ protected:
     Transform& t = go->transform();
 
     void Play(float seconds) { tw.Step(static_cast<int>(std::lround(seconds / Frame))); }
-    TweenManager& tweens() { return tw.world().GetSubsystem<TweenManager>(); }
 };
 
 void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
@@ -441,19 +440,19 @@ TEST_F(TweenTest, KillAndLookUpByTargetAndId) {
     Tween::MoveX(t, 1, 1);
     Tween::Scale(t, 2, 1);
     Tween bob = Tween::MoveY(other->transform(), 1, 1).SetId("bob");
-    EXPECT_TRUE(tweens().IsTweening(&t));
-    EXPECT_TRUE(tweens().IsTweening(go)); // a GameObject answers for its transform's tweens
-    EXPECT_TRUE(tweens().IsTweening("bob"));
+    EXPECT_TRUE(TweenManager::IsTweening(&t));
+    EXPECT_TRUE(TweenManager::IsTweening(go)); // a GameObject answers for its transform's tweens
+    EXPECT_TRUE(TweenManager::IsTweening("bob"));
     bob.Pause();
-    EXPECT_TRUE(tweens().IsTweening(other));
-    EXPECT_FALSE(tweens().IsTweening(other, true));
+    EXPECT_TRUE(TweenManager::IsTweening(other));
+    EXPECT_FALSE(TweenManager::IsTweening(other, true));
 
-    EXPECT_EQ(tweens().KillAll(go), 2);
-    EXPECT_FALSE(tweens().IsTweening(go));
+    EXPECT_EQ(TweenManager::KillAll(go), 2);
+    EXPECT_FALSE(TweenManager::IsTweening(go));
     EXPECT_TRUE(bob.IsActive());
-    EXPECT_EQ(tweens().Kill("bob", true), 1);
+    EXPECT_EQ(TweenManager::Kill("bob", true), 1);
     EXPECT_FLOAT_EQ(other->transform().position().y, 1);
-    EXPECT_EQ(tweens().ActiveCount(), 0u);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0u);
 }
 
 // ---- targets and lifetimes ----
@@ -475,7 +474,7 @@ TEST_F(TweenTest, DiesSilentlyWithItsTarget) {
     EXPECT_FALSE(paint.IsActive());
     EXPECT_FALSE(called);
     EXPECT_LT(colour, 1.0f);
-    EXPECT_EQ(tweens().ActiveCount(), 0u);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0u);
 }
 
 TEST_F(TweenTest, TargetDestroyedByAnEarlierTweenInTheSameFrameIsNotTouched) {
