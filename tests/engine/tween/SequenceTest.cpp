@@ -123,6 +123,16 @@ TEST_F(SequenceTest, EndlessYoyoOfANestedSequence) {
     EXPECT_FALSE(inner.IsActive());
 }
 
+TEST_F(SequenceTest, AnEasedSequenceRunsItsTimelineThroughTheCurve) {
+    Sequence s = Sequence::Create();
+    s.Append(X(1, 0.5f)).Append(X(2, 0.5f)).AppendCallback(Note("end")).SetEase(Ease::InQuad);
+    Play(0.5f); // a quarter of the timeline
+    EXPECT_FLOAT_EQ(x(), 0.5f);
+    Play(0.5f);
+    EXPECT_FLOAT_EQ(x(), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"end"}));
+}
+
 TEST_F(SequenceTest, KillWithCompleteRunsTheRest) {
     Tween last = X(3, 0.5f).OnComplete(Note("last done"));
     Sequence s = Sequence::Create();
