@@ -6,8 +6,10 @@
 // touches it afterwards; transform shortcuts target their transform, `To` takes an optional target.
 //
 // Start values are read when the tween starts (after its delay), so tweens appended one after the
-// other in a sequence chain. Per frame, callbacks run after the values are applied, in the order
-// OnStart (first frame only), OnUpdate, OnStepComplete (each loop ended), OnComplete, OnKill.
+// other in a sequence chain. OnStart runs once, right after the start values are read and before the
+// first values are written; within a frame the rest follow the written values in the order OnUpdate,
+// OnStepComplete (once per loop ended), OnComplete, OnKill. A tween made before the tween phase takes
+// its first step in that frame's phase; one made by a tween callback, in the next frame's.
 #include <functional>
 #include <memory>
 #include <string>
