@@ -21,7 +21,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/di/SignalBus.h"
-#include "engine/di/TypeName.h"
+#include "engine/core/TypeName.h"
 
 namespace Engine {
 

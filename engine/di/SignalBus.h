@@ -25,7 +25,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/di/TypeName.h"
+#include "engine/core/TypeName.h"
 
 namespace Engine {
 
