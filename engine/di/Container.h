@@ -20,8 +20,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "engine/di/SignalBus.h"
 #include "engine/core/TypeName.h"
+#include "engine/di/SignalBus.h"
 
 namespace Engine {
 

@@ -41,7 +41,10 @@ const nlohmann::json* SettingsReader::Take(const char* key) {
 
 void SettingsReader::Fail(const char* key, const std::string& expected, const nlohmann::json& found) const {
     std::string shown = found.type_name();
-    if (found.is_primitive()) shown += " " + found.dump();
+    if (found.is_primitive()) {
+        shown += ' ';
+        shown += found.dump();
+    }
     throw SettingsError(_file, PointerTo(key), expected, shown);
 }
 
