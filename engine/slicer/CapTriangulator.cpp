@@ -18,9 +18,10 @@ inline double Cross(const Vector2& a, const Vector2& b, const Vector2& c) {
 inline bool LeftTurn(const Vector2& a, const Vector2& b, const Vector2& c, double noise) {
     double cr = Cross(a, b, c);
     if (cr <= 0) return false;
-    double ab = std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y));
-    double bc = std::sqrt(double(c.x - b.x) * (c.x - b.x) + double(c.y - b.y) * (c.y - b.y));
-    return cr > noise * (ab + bc) && cr > 1e-5 * ab * bc;
+    double ab = double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y);
+    double bc = double(c.x - b.x) * (c.x - b.x) + double(c.y - b.y) * (c.y - b.y);
+    // cr > noise * (|ab| + |bc|) and sin(angle) > 1e-5, squared to stay clear of square roots.
+    return cr * cr > 2 * noise * noise * (ab + bc) && cr * cr > 1e-10 * ab * bc;
 }
 
 // Inside or on the border of the counter-clockwise triangle abc.

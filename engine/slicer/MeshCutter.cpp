@@ -163,6 +163,7 @@ struct MeshCutter::Scratch {
         uint32_t negVert, posVert, capPoint;
     };
     std::vector<EdgeRec> edges;
+    std::vector<BoneWeight> edgeWeights; // blended once per cut edge, shared by both halves
     StampedTable<uint64_t, HashEdge> edgeTable;
     StampedTable<PointKey, HashPoint> pointTable;
     struct CapPoint {
@@ -545,12 +546,15 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         const Matrix4& m = skin[w.index[best]];
         return Normalize(Vector3(glm::transpose(m) * Vector4(N, 0)));
     };
-    auto capWeights = [&](uint32_t src) {
-        if (src & kEdgeFlag) {
-            const auto& e = s.edges[src & ~kEdgeFlag];
-            return BlendBoneWeights(mesh.boneWeights[e.n], mesh.boneWeights[e.p], e.t);
+    if (hasBW) {
+        s.edgeWeights.resize(s.edges.size());
+        for (size_t i = 0; i < s.edges.size(); ++i) {
+            const auto& e = s.edges[i];
+            s.edgeWeights[i] = BlendBoneWeights(mesh.boneWeights[e.n], mesh.boneWeights[e.p], e.t);
         }
-        return mesh.boneWeights[src];
+    }
+    auto capWeights = [&](uint32_t src) -> const BoneWeight& {
+        return (src & kEdgeFlag) ? s.edgeWeights[src & ~kEdgeFlag] : mesh.boneWeights[src];
     };
     for (Scratch::Half* h : {&s.neg, &s.pos}) {
         Mesh& out = *h->mesh;
@@ -585,7 +589,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 }
             }
             for (size_t i = 0; i < capCount; ++i) {
-                Vector3 cn = hasBW ? capNormal(capWeights(s.capPoints[i].source)) : N;
+                Vector3 cn = skinned ? capNormal(capWeights(s.capPoints[i].source)) : N;
                 out.normals[n + i] = isNeg ? cn : -cn;
             }
         } else {
@@ -634,8 +638,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
             for (size_t i = 0; i < n; ++i) {
                 uint32_t o = old[i];
                 if (o & kEdgeFlag) {
-                    const auto& e = s.edges[o & ~kEdgeFlag];
-                    out.boneWeights[i] = BlendBoneWeights(src[e.n], src[e.p], e.t);
+                    out.boneWeights[i] = s.edgeWeights[o & ~kEdgeFlag];
                 } else {
                     out.boneWeights[i] = src[o];
                 }
