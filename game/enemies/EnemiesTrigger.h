@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/di/SignalBus.h"
+#include "game/enemies/Enemy.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Signals.h"
 
