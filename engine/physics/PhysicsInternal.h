@@ -160,7 +160,6 @@ struct PhysicsImpl {
     std::unique_ptr<PhysicsFilter> filter;
     std::unique_ptr<PhysicsSolver> solver;
     std::unique_ptr<PhysicsDynamicsWorld> dynamics;
-    btSoftBodyWorldInfo softInfo;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<std::unique_ptr<BodyRecord>> bodies; // parents before children

@@ -133,10 +133,7 @@ PhysicsImpl::PhysicsImpl(PhysicsWorld& o, World& w) : owner(o), world(w) {
     dynamics->setForceUpdateAllAabbs(false);
     appliedGravity = ToBt(Physics::gravity);
     dynamics->setGravity(appliedGravity);
-    softInfo.m_broadphase = broadphase.get();
-    softInfo.m_dispatcher = dispatcher.get();
-    softInfo.m_gravity = appliedGravity;
-    softInfo.m_sparsesdf.Initialize();
+    dynamics->getWorldInfo().m_gravity = appliedGravity;
     matrixVersion = Physics::layerMatrixVersion();
 }
 
@@ -747,10 +744,15 @@ void PhysicsWorld::OnFixedStep(float dt) { _impl->Step(dt); }
 void PhysicsWorld::SyncFromScene() { _impl->Sync(); }
 
 btSoftRigidDynamicsWorld& PhysicsWorld::bulletWorld() { return *_impl->dynamics; }
-btSoftBodyWorldInfo& PhysicsWorld::softBodyWorldInfo() { return _impl->softInfo; }
+btSoftBodyWorldInfo& PhysicsWorld::softBodyWorldInfo() { return _impl->dynamics->getWorldInfo(); }
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int child) const {
     ColliderRecord* rec = _impl->RecordOf(object, child);
     return rec ? rec->collider : nullptr;
+}
+btRigidBody* PhysicsWorld::BulletBody(Rigidbody& rb) {
+    if (rb._physics != this || !rb._record) return nullptr;
+    BodyRecord* r = _impl->EnsureBody(*rb._record);
+    return r ? r->body.get() : nullptr;
 }
 size_t PhysicsWorld::bodyCount() const { return _impl->bodies.size(); }
 size_t PhysicsWorld::colliderCount() const { return _impl->colliders.size(); }

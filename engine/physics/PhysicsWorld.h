@@ -13,6 +13,7 @@
 
 class btSoftRigidDynamicsWorld;
 class btCollisionObject;
+class btRigidBody;
 struct btSoftBodyWorldInfo;
 
 namespace Engine {
@@ -63,6 +64,8 @@ public:
     btSoftRigidDynamicsWorld& bulletWorld();
     btSoftBodyWorldInfo& softBodyWorldInfo();
     Collider* ColliderOf(const btCollisionObject* object, int child = -1) const;
+    // The Bullet body of an enabled Rigidbody of this world (built on demand), or null.
+    btRigidBody* BulletBody(Rigidbody& rb);
     // Raised right after each simulation step, before the callbacks are delivered.
     Event<float> onAfterStep;
 
