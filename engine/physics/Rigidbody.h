@@ -20,7 +20,9 @@ enum class ForceMode {
     VelocityChange, // mass-independent, at once
 };
 
-enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
+// Continuous modes sweep the body along its step so that small fast bodies cannot pass through thin
+// solids; they need a single collider at the body's origin.
+enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic };
 
 namespace RigidbodyConstraints {
 enum : int {
