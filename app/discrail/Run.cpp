@@ -14,7 +14,9 @@ namespace DiscRail {
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    // An explicit SDL video driver (offscreen in tests, kmsdrm on a console) needs neither.
+    const char* d = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (w && *w) || (d && *d);
 }
 
 int RunHeadless(const RunOptions& o) {
@@ -23,11 +25,12 @@ int RunHeadless(const RunOptions& o) {
     Engine::World world;
     int frames = o.frames > 0 ? o.frames : 450;
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) world.Step(o.step);
+    for (int i = 0; i < frames; ++i)
+        world.Step(o.step);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("discrail headless: frames=%d seed=%llu time=%.3fs objects=%zu ms/frame=%.4f data=%s\n", frames,
-                static_cast<unsigned long long>(o.seed), world.time().time, world.liveComponentCount(),
-                ms / frames, Engine::DataFolder::Get().string().c_str());
+    std::printf("discrail headless: frames=%d seed=%llu time=%.3fs objects=%zu ms/frame=%.4f data=%s\n",
+                frames, static_cast<unsigned long long>(o.seed), world.time().time,
+                world.liveComponentCount(), ms / frames, Engine::DataFolder::Get().string().c_str());
     return 0;
 }
 

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     app.add_flag("--ui-sample", o.uiSample, "show the interface sample screen");
     CLI11_PARSE(app, argc, argv);
 
-    if (!o.headless && !DiscRail::DisplayAvailable()) {
+    // A screenshot falls back to the offscreen driver, never to headless.
+    if (!o.headless && o.screenshot.empty() && !DiscRail::DisplayAvailable()) {
         std::puts("discrail: no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless");
         o.headless = true;
     }
