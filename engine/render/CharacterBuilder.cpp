@@ -75,10 +75,10 @@ CharacterParts BuildCharacter(World& w, const CharacterOptions& o, Transform* pa
     {
         auto m = std::make_shared<Mesh>();
         m->name = "Head";
-        MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.14f * s, d + 4, d / 2 + 4),
+        MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.14f * s, d + 2, d / 2 + 3),
                             Math::TRS({0, 0.13f * s, 0}, Math::Identity, {1, 1.1f, 1}), 0);
         for (float x : {-0.05f, 0.05f})
-            MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.025f * s, 8, 6),
+            MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.025f * s, 6, 4),
                                 glm::translate(Matrix4(1), Vector3(x * s, 0.15f * s, 0.125f * s)), 1);
         attach(parts.head, m, {skin, eyes});
     }
@@ -98,7 +98,7 @@ CharacterParts BuildCharacter(World& w, const CharacterOptions& o, Transform* pa
         {
             auto m = std::make_shared<Mesh>();
             m->name = "Hand";
-            MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.06f * s, d, d / 2 + 2),
+            MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.06f * s, d - 2, d / 2),
                                 Math::TRS({0, -0.05f * s, 0}, Math::Identity, {0.8f, 1.1f, 0.6f}));
             attach(parts.hand[side], m, {skin});
         }

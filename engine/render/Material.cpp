@@ -1,6 +1,5 @@
 #include "engine/render/Material.h"
 
-
 #include "engine/core/Log.h"
 
 namespace Engine {

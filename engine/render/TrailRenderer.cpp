@@ -18,6 +18,7 @@ void TrailRenderer::OnEnable() {
     Renderer::OnEnable();
     // A trail re-enabled somewhere else must not draw a streak from where it was.
     _points.clear();
+    _hasDrop = false;
 }
 
 void TrailRenderer::Expire(double now) {
@@ -30,8 +31,12 @@ void TrailRenderer::LateUpdate() {
     Expire(now);
     if (!emitting) return;
     Vector3 p = transform().position();
-    if (_points.empty() || Math::Distance(_points.back().position, p) >= minVertexDistance)
+    // Measured from the last drop, not the last living point, so a trail at rest fades away.
+    if (!_hasDrop || Math::Distance(_lastDrop, p) >= minVertexDistance) {
         _points.push_back({p, now});
+        _lastDrop = p;
+        _hasDrop = true;
+    }
 }
 
 void TrailRenderer::Collect(RenderQueue& queue) {

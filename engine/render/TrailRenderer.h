@@ -21,7 +21,10 @@ public:
     float minVertexDistance = 0.05f;
     bool emitting = true;
 
-    void Clear() { _points.clear(); }
+    void Clear() {
+        _points.clear();
+        _hasDrop = false;
+    }
     int positionCount() const { return static_cast<int>(_points.size()); }
     Vector3 GetPosition(int i) const { return _points[i].position; }
 
@@ -36,6 +39,8 @@ private:
     };
     void Expire(double now);
     std::deque<Point> _points;
+    Vector3 _lastDrop{0};
+    bool _hasDrop = false;
 };
 
 } // namespace Engine

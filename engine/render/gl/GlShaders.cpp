@@ -27,7 +27,8 @@ layout(location = 3) in vec4 a_Color;
 uniform mat4 u_Model;
 uniform mat3 u_NormalMatrix;
 uniform mat4 u_ViewProj;
-uniform float u_Extrude;
+uniform float _Outline;
+uniform float u_OutlinePass; // 1 in the outline program, 0 elsewhere
 out vec3 v_Normal;
 out vec2 v_UV;
 out vec4 v_Color;
@@ -35,7 +36,7 @@ out vec3 v_World;
 void main() {
     vec3 n = normalize(u_NormalMatrix * a_Normal);
     vec4 w = u_Model * vec4(a_Position, 1.0);
-    w.xyz += n * u_Extrude;
+    w.xyz += n * (_Outline * u_OutlinePass);
     v_World = w.xyz;
     v_Normal = n;
     v_UV = a_UV;
