@@ -3,7 +3,6 @@
 
 #include <functional>
 
-#include "engine/core/Transform.h"
 #include "engine/render/CharacterBuilder.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
@@ -38,8 +37,9 @@ TEST_P(PrimitiveTest, WellFormedAndOutwardFacing) {
         ASSERT_GT(glm::length(face), 0) << "degenerate triangle " << t / 3;
         Vector3 n = m->normals[idx[t]] + m->normals[idx[t + 1]] + m->normals[idx[t + 2]];
         EXPECT_GT(glm::dot(face, n), 0) << "triangle " << t / 3 << " winds against its normals";
-        if (GetParam().closedConvexAboutOrigin)
+        if (GetParam().closedConvexAboutOrigin) {
             EXPECT_GT(glm::dot(face, (a + b + c) / 3.0f), 0) << "triangle " << t / 3 << " faces inwards";
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 // Particle emission, ageing and play/stop through the hierarchy; trails behind moving objects.
 #include <gtest/gtest.h>
 
-#include "engine/core/Transform.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "support/TestWorld.h"
