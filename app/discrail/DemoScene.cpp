@@ -30,7 +30,7 @@ public:
         for (int side = 0; side < 2; ++side) {
             float k = side == 0 ? 1.0f : -1.0f;
             parts.upperArm[side]->transform().SetLocalEulerAngles({35 * s * k, 0, side == 0 ? 8.0f : -8.0f});
-            parts.lowerArm[side]->transform().SetLocalEulerAngles({-25 - 15 * s * k, 0, 0});
+            parts.lowerArm[side]->transform().SetLocalEulerAngles({-20 - 15 * s * k, 0, 0});
             parts.upperLeg[side]->transform().SetLocalEulerAngles({-30 * s * k, 0, 0});
             parts.lowerLeg[side]->transform().SetLocalEulerAngles(
                 {20 + 20 * std::sin(t + (side ? 0.0f : Math::PI)), 0, 0});
@@ -74,7 +74,7 @@ void BuildDemoScene(World& world) {
     auto sky = Material::Create("Skybox", "Demo Sky");
     sky->SetColor("_SkyColor1", {0.18f, 0.42f, 0.86f, 1});
     sky->SetColor("_Color2", {0.98f, 0.8f, 0.66f, 1});
-    sky->SetFloat("_Exponent", 0.55f);
+    sky->SetFloat("_Exponent", 0.4f);
     settings.skybox = sky;
     settings.fog = true;
     settings.fogColor = sky->GetColor("_Color2");
@@ -84,8 +84,8 @@ void BuildDemoScene(World& world) {
 
     GameObject* cam = world.CreateGameObject("Main Camera");
     cam->SetTag("MainCamera");
-    cam->transform().SetPosition({0, 3.4f, -5.5f});
-    cam->transform().LookAt({0, 1.0f, 3.5f});
+    cam->transform().SetPosition({0, 2.9f, -2.2f});
+    cam->transform().LookAt({0, 1.2f, 5.0f});
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 60;
     camera->farClipPlane = 150;
@@ -118,8 +118,8 @@ void BuildDemoScene(World& world) {
         }
 
     CharacterOptions co;
-    co.body = Toon("Body", {0.95f, 0.35f, 0.3f, 1}, 0.02f);
-    co.skin = Toon("Skin", {1.0f, 0.8f, 0.65f, 1}, 0.02f);
+    co.body = Toon("Body", {0.95f, 0.35f, 0.3f, 1}, 0.025f);
+    co.skin = Toon("Skin", {1.0f, 0.8f, 0.65f, 1}, 0.025f);
     CharacterParts hero = BuildCharacter(world, co);
     hero.root->transform().SetPosition({0, 0, 3.5f});
     hero.root->transform().SetRotation(Math::Euler(0, 200, 0));

@@ -78,8 +78,8 @@ CharacterParts BuildCharacter(World& w, const CharacterOptions& o, Transform* pa
         MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.14f * s, d + 2, d / 2 + 3),
                             Math::TRS({0, 0.13f * s, 0}, Math::Identity, {1, 1.1f, 1}), 0);
         for (float x : {-0.05f, 0.05f})
-            MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.025f * s, 6, 4),
-                                glm::translate(Matrix4(1), Vector3(x * s, 0.15f * s, 0.125f * s)), 1);
+            MeshBuilder::Append(*m, *MeshBuilder::Sphere(0.03f * s, 6, 4),
+                                glm::translate(Matrix4(1), Vector3(x * s, 0.16f * s, 0.13f * s)), 1);
         attach(parts.head, m, {skin, eyes});
     }
     for (int side = 0; side < 2; ++side) {
