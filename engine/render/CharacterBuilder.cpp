@@ -16,7 +16,7 @@ GameObject* Part(World& w, const char* name, Transform* parent, const Vector3& j
 
 // A capsule hanging from its joint: from the joint down `length` along -Y.
 MeshPtr Limb(float radius, float length, int detail, const char* name) {
-    auto src = MeshBuilder::Capsule(radius, length, detail, std::max(2, detail / 4));
+    auto src = MeshBuilder::Capsule(radius, length, detail, std::max(2, detail / 5));
     auto m = std::make_shared<Mesh>();
     m->name = name;
     MeshBuilder::Append(*m, *src, glm::translate(Matrix4(1), Vector3(0, -length * 0.5f, 0)));
@@ -51,7 +51,7 @@ CharacterParts BuildCharacter(World& w, const CharacterOptions& o, Transform* pa
     {
         auto m = std::make_shared<Mesh>();
         m->name = "Hips";
-        MeshBuilder::Append(*m, *MeshBuilder::Capsule(0.17f * s, 0.5f * s, d, std::max(2, d / 4)),
+        MeshBuilder::Append(*m, *MeshBuilder::Capsule(0.17f * s, 0.5f * s, d, std::max(2, d / 5)),
                             Math::TRS({0, 0, 0}, Math::Euler(0, 0, 90), {1, 1, 0.8f}));
         attach(parts.hips, m, {body});
     }
@@ -59,7 +59,7 @@ CharacterParts BuildCharacter(World& w, const CharacterOptions& o, Transform* pa
     {
         auto m = std::make_shared<Mesh>();
         m->name = "Spine";
-        MeshBuilder::Append(*m, *MeshBuilder::Capsule(0.16f * s, 0.42f * s, d, std::max(2, d / 4)),
+        MeshBuilder::Append(*m, *MeshBuilder::Capsule(0.16f * s, 0.42f * s, d, std::max(2, d / 5)),
                             Math::TRS({0, 0.18f * s, 0}, Math::Identity, {1, 1, 0.75f}));
         attach(parts.spine, m, {body});
     }
@@ -67,7 +67,7 @@ CharacterParts BuildCharacter(World& w, const CharacterOptions& o, Transform* pa
     {
         auto m = std::make_shared<Mesh>();
         m->name = "Chest";
-        MeshBuilder::Append(*m, *MeshBuilder::Capsule(0.2f * s, 0.56f * s, d, std::max(2, d / 4)),
+        MeshBuilder::Append(*m, *MeshBuilder::Capsule(0.2f * s, 0.56f * s, d, std::max(2, d / 5)),
                             Math::TRS({0, 0.12f * s, 0}, Math::Euler(0, 0, 90), {1, 1, 0.7f}));
         attach(parts.chest, m, {body});
     }
@@ -114,7 +114,7 @@ CharacterParts BuildCharacter(World& w, const CharacterOptions& o, Transform* pa
             auto m = std::make_shared<Mesh>();
             m->name = "Foot";
             MeshBuilder::Append(
-                *m, *MeshBuilder::Capsule(0.05f * s, 0.2f * s, d, std::max(2, d / 4)),
+                *m, *MeshBuilder::Capsule(0.05f * s, 0.2f * s, d, std::max(2, d / 5)),
                 Math::TRS({0, -0.02f * s, 0.05f * s}, Math::Euler(90, 0, 0), {1.2f, 1, 0.8f}));
             attach(parts.foot[side], m, {body});
         }

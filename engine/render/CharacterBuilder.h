@@ -15,8 +15,8 @@ namespace Engine {
 struct CharacterOptions {
     std::string name = "Character";
     float height = 1.8f;
-    // Segments around each limb; 12 gives about 2,000 triangles for the whole body.
-    int detail = 12;
+    // Segments around each limb; 13 gives about 2,000 triangles for the whole body.
+    int detail = 13;
     MaterialPtr body; // torso, arms and legs (default: a white toon material)
     MaterialPtr skin; // head and hands (default: a light toon material)
     MaterialPtr eyes; // (default: a dark unlit material)
