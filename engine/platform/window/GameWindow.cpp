@@ -1,5 +1,8 @@
 #include "engine/platform/window/GameWindow.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
@@ -31,7 +34,8 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& o, std::stri
     win->_options = o;
     Attempt attempts[2] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, "OpenGL ES 3.0"},
                            {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, "OpenGL 3.3 core"}};
-    if (o.preferCoreProfile) std::swap(attempts[0], attempts[1]);
+    const char* order = std::getenv("DISCRAIL_GL");
+    if (o.preferCoreProfile || (order && std::string_view(order) == "core")) std::swap(attempts[0], attempts[1]);
     std::string failures;
     for (const Attempt& a : attempts) {
         Log::InfoF("window: trying {} (video driver {})", a.name, SDL_GetCurrentVideoDriver());

@@ -26,7 +26,8 @@ struct WindowOptions {
     bool vsync = true;
     int referenceWidth = 1080;
     int referenceHeight = 1920;
-    bool preferCoreProfile = false; // try GL 3.3 core before GLES 3.0
+    // Try GL 3.3 core before GLES 3.0 (also when the environment has DISCRAIL_GL=core).
+    bool preferCoreProfile = false;
 };
 
 enum class VsyncMode : uint8_t { Off, On, Adaptive };

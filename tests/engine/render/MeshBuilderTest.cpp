@@ -6,6 +6,7 @@
 #include "engine/render/CharacterBuilder.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "support/TestWorld.h"
 
 namespace Test {
@@ -96,6 +97,54 @@ TEST(CharacterBuilderTest, JointedHumanoidOfSeparateParts) {
     Vector3 handBefore = c.hand[0]->transform().position();
     c.upperArm[0]->transform().SetLocalEulerAngles({90, 0, 0});
     EXPECT_GT(glm::length(c.hand[0]->transform().position() - handBefore), 0.3f);
+}
+
+} // namespace Test
+
+namespace Test {
+using namespace Engine;
+
+TEST(SkinnedMeshRendererTest, VerticesFollowTheirBonesAndBakeInRendererSpace) {
+    TestWorld tw;
+    // Three vertices: one on a root bone, one on a child bone a unit up, one shared half and half.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{0, 0, 0}, {0, 2, 0}, {1, 2, 0}};
+    mesh->boneWeights.resize(3);
+    mesh->boneWeights[0].index = {0, 0, 0, 0};
+    mesh->boneWeights[1].index = {1, 0, 0, 0};
+    mesh->boneWeights[2].index = {1, 0, 0, 0};
+    mesh->boneWeights[2].weight = {0.5f, 0.5f, 0, 0};
+    mesh->boneWeights[2].index = {0, 1, 0, 0};
+    mesh->submeshes = {{0, 1, 2}};
+    GameObject* body = tw.Create("Body");
+    body->transform().SetPosition({5, 0, 0});
+    GameObject* root = tw.Create("Root", &body->transform());
+    GameObject* arm = tw.Create("Arm", &root->transform());
+    arm->transform().SetLocalPosition({0, 1, 0});
+    // Mesh space is the body's: a bind pose takes it into the bone's space.
+    const Matrix4 meshToWorld = body->transform().localToWorldMatrix();
+    mesh->bindPoses = {root->transform().worldToLocalMatrix() * meshToWorld,
+                       arm->transform().worldToLocalMatrix() * meshToWorld};
+    auto* skin = body->AddComponent<SkinnedMeshRenderer>();
+    skin->SetSharedMesh(mesh);
+    skin->bones = {root->GetComponent<Transform>(), arm->GetComponent<Transform>()};
+
+    Mesh pose;
+    skin->BakeMesh(pose);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_LT(glm::length(pose.positions[i] - mesh->positions[i]), 1e-5f) << i;
+    // Bend the arm 90 degrees about Z at its joint (0, 1, 0): (0, 2, 0) swings to (-1, 1, 0).
+    arm->transform().SetLocalEulerAngles({0, 0, 90});
+    skin->BakeMesh(pose);
+    EXPECT_LT(glm::length(pose.positions[0] - Vector3(0, 0, 0)), 1e-5f);
+    EXPECT_LT(glm::length(pose.positions[1] - Vector3(-1, 1, 0)), 1e-4f);
+    // Half on each bone: half way between where each bone alone would put it.
+    Vector3 onRoot(1, 2, 0), onArm(-1, 2, 0);
+    EXPECT_LT(glm::length(pose.positions[2] - (onRoot + onArm) * 0.5f), 1e-4f);
+    // A destroyed bone leaves its vertices to the others instead of crashing.
+    tw.world().DestroyImmediate(arm);
+    skin->BakeMesh(pose);
+    EXPECT_LT(glm::length(pose.positions[2] - onRoot), 1e-4f);
 }
 
 } // namespace Test
