@@ -35,7 +35,8 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& o, std::stri
     Attempt attempts[2] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, "OpenGL ES 3.0"},
                            {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, "OpenGL 3.3 core"}};
     const char* order = std::getenv("DISCRAIL_GL");
-    if (o.preferCoreProfile || (order && std::string_view(order) == "core")) std::swap(attempts[0], attempts[1]);
+    if (o.preferCoreProfile || (order && std::string_view(order) == "core"))
+        std::swap(attempts[0], attempts[1]);
     std::string failures;
     for (const Attempt& a : attempts) {
         Log::InfoF("window: trying {} (video driver {})", a.name, SDL_GetCurrentVideoDriver());
