@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     app.add_flag("--ui-sample", o.uiSample, "show the interface sample screen");
     CLI11_PARSE(app, argc, argv);
 
+    if (o.uiSample) return DiscRail::RunUiSample(o);
     // A screenshot falls back to the offscreen driver, never to headless.
     if (!o.headless && o.screenshot.empty() && !DiscRail::DisplayAvailable()) {
         std::puts("discrail: no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless");

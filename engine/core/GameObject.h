@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace Engine {
@@ -77,7 +78,8 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         VisitTree(includeInactive, [&](const GameObject& go) {
-            for (auto* t : go.GetComponents<T>()) out.push_back(t);
+            for (auto* t : go.GetComponents<T>())
+                out.push_back(t);
             return true;
         });
         return out;
@@ -121,16 +123,23 @@ private:
 
 } // namespace Engine
 
-#include "engine/core/Transform.h"
-
 namespace Engine {
-template <typename F>
-bool GameObject::VisitTree(bool includeInactive, F&& visit) const {
-    if (!includeInactive && !_activeInHierarchy) return true;
-    if (IsDestroying()) return true;
-    if (!visit(*this)) return false;
-    for (auto* child : _transform->children())
-        if (!child->gameObject().VisitTree(includeInactive, visit)) return false;
-    return true;
+template <typename T>
+T* Component::GetComponent() const {
+    return _gameObject->GetComponent<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return _gameObject->GetComponentInParent<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentsInChildren<T>(includeInactive);
 }
 } // namespace Engine
+
+#include "engine/core/Transform.h"
