@@ -50,19 +50,11 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
+    // Defined below, where Component is complete (clang checks these bodies at their definition).
     template <typename T>
-    T* GetComponent() const {
-        for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
-        return nullptr;
-    }
+    T* GetComponent() const;
     template <typename T>
-    std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
-        return out;
-    }
+    std::vector<T*> GetComponents() const;
     // Depth-first, this object first. Inactive objects are skipped unless asked for.
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -124,13 +116,18 @@ private:
 #include "engine/core/Transform.h"
 
 namespace Engine {
-template <typename F>
-bool GameObject::VisitTree(bool includeInactive, F&& visit) const {
-    if (!includeInactive && !_activeInHierarchy) return true;
-    if (IsDestroying()) return true;
-    if (!visit(*this)) return false;
-    for (auto* child : _transform->children())
-        if (!child->gameObject().VisitTree(includeInactive, visit)) return false;
-    return true;
+template <typename T>
+T* GameObject::GetComponent() const {
+    for (auto& c : _components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+    return nullptr;
 }
+template <typename T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : _components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+    return out;
+}
+// VisitTree is defined at the end of Transform.h, the first place both classes are complete.
 } // namespace Engine

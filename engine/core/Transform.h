@@ -96,3 +96,15 @@ private:
 };
 
 } // namespace Engine
+
+namespace Engine {
+template <typename F>
+bool GameObject::VisitTree(bool includeInactive, F&& visit) const {
+    if (!includeInactive && !_activeInHierarchy) return true;
+    if (IsDestroying()) return true;
+    if (!visit(*this)) return false;
+    for (auto* child : _transform->children())
+        if (!child->gameObject().VisitTree(includeInactive, visit)) return false;
+    return true;
+}
+} // namespace Engine
