@@ -23,11 +23,12 @@ int RunHeadless(const RunOptions& o) {
     Engine::World world;
     int frames = o.frames > 0 ? o.frames : 450;
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) world.Step(o.step);
+    for (int i = 0; i < frames; ++i)
+        world.Step(o.step);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("discrail headless: frames=%d seed=%llu time=%.3fs objects=%zu ms/frame=%.4f data=%s\n", frames,
-                static_cast<unsigned long long>(o.seed), world.time().time, world.liveComponentCount(),
-                ms / frames, Engine::DataFolder::Get().string().c_str());
+    std::printf("discrail headless: frames=%d seed=%llu time=%.3fs objects=%zu ms/frame=%.4f data=%s\n",
+                frames, static_cast<unsigned long long>(o.seed), world.time().time,
+                world.liveComponentCount(), ms / frames, Engine::DataFolder::Get().string().c_str());
     return 0;
 }
 

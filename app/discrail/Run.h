@@ -21,5 +21,6 @@ struct RunOptions {
 bool DisplayAvailable();
 int RunHeadless(const RunOptions& o);
 int RunWindowed(const RunOptions& o);
+int RunUiSample(const RunOptions& o);
 
 } // namespace DiscRail

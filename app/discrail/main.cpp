@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     app.add_flag("--ui-sample", o.uiSample, "show the interface sample screen");
     CLI11_PARSE(app, argc, argv);
 
+    if (o.uiSample) return DiscRail::RunUiSample(o);
     if (!o.headless && !DiscRail::DisplayAvailable()) {
         std::puts("discrail: no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless");
         o.headless = true;

@@ -114,33 +114,15 @@ private:
 
 // Declares the boilerplate every concrete component needs. DescribeFields is only declared: a
 // component that scenes may author defines it with REGISTER_COMPONENT (engine/content).
-#define DR_COMPONENT(Type)                                                                              \
-public:                                                                                                 \
-    const char* TypeName() const override { return #Type; }                                            \
-    std::unique_ptr<Engine::Component> Clone() const override { return std::make_unique<Type>(*this); } \
-    static void DescribeFields(::Engine::ComponentFields<Type>& fields);                                \
-                                                                                                        \
+#define DR_COMPONENT(Type)                                                                                   \
+public:                                                                                                      \
+    const char* TypeName() const override { return #Type; }                                                  \
+    std::unique_ptr<Engine::Component> Clone() const override { return std::make_unique<Type>(*this); }      \
+    static void DescribeFields(::Engine::ComponentFields<Type>& fields);                                     \
+                                                                                                             \
 private:
 
 } // namespace Engine
 
+// Component's lookups are defined after GameObject.
 #include "engine/core/GameObject.h"
-
-namespace Engine {
-template <typename T>
-T* Component::GetComponent() const {
-    return _gameObject->GetComponent<T>();
-}
-template <typename T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
-    return _gameObject->GetComponentInChildren<T>(includeInactive);
-}
-template <typename T>
-T* Component::GetComponentInParent(bool includeInactive) const {
-    return _gameObject->GetComponentInParent<T>(includeInactive);
-}
-template <typename T>
-std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-    return _gameObject->GetComponentsInChildren<T>(includeInactive);
-}
-} // namespace Engine

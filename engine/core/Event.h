@@ -1,6 +1,7 @@
 #pragma once
 // A multicast callback list owned by one component (the owner-to-listener links that are not
 // signals). Copying an owner does not copy its listeners: a clone starts with none.
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -42,8 +43,7 @@ public:
                 h(args...);
             }
         }
-        if (--_depth == 0)
-            std::erase_if(_handlers, [](const Entry& e) { return !e.handler; });
+        if (--_depth == 0) std::erase_if(_handlers, [](const Entry& e) { return !e.handler; });
     }
     void operator()(Args... args) { Invoke(args...); }
     Token operator+=(Handler h) { return Add(std::move(h)); }

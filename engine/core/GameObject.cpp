@@ -14,7 +14,8 @@ GameObject::GameObject(std::string name, Scene* scene) : _name(std::move(name)),
 
 GameObject::~GameObject() {
     // Components go in reverse order, the Transform (first) last.
-    while (!_components.empty()) _components.pop_back();
+    while (!_components.empty())
+        _components.pop_back();
 }
 
 World& GameObject::world() const { return _scene->world(); }
@@ -64,7 +65,8 @@ bool GameObject::UpdateActiveFlags() {
     bool want = _activeSelf && (parent == nullptr || parent->_activeInHierarchy);
     if (want == _activeInHierarchy) return false;
     _activeInHierarchy = want;
-    for (auto* c : _transform->children()) c->gameObject().UpdateActiveFlags();
+    for (auto* c : _transform->children())
+        c->gameObject().UpdateActiveFlags();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace Engine {
@@ -50,11 +51,19 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
-    // Defined below, where Component is complete (clang checks these bodies at their definition).
     template <typename T>
-    T* GetComponent() const;
+    T* GetComponent() const {
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+        return nullptr;
+    }
     template <typename T>
-    std::vector<T*> GetComponents() const;
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+        return out;
+    }
     // Depth-first, this object first. Inactive objects are skipped unless asked for.
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -69,7 +78,8 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         VisitTree(includeInactive, [&](const GameObject& go) {
-            for (auto* t : go.GetComponents<T>()) out.push_back(t);
+            for (auto* t : go.GetComponents<T>())
+                out.push_back(t);
             return true;
         });
         return out;
@@ -113,21 +123,23 @@ private:
 
 } // namespace Engine
 
-#include "engine/core/Transform.h"
-
 namespace Engine {
 template <typename T>
-T* GameObject::GetComponent() const {
-    for (auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
-    return nullptr;
+T* Component::GetComponent() const {
+    return _gameObject->GetComponent<T>();
 }
 template <typename T>
-std::vector<T*> GameObject::GetComponents() const {
-    std::vector<T*> out;
-    for (auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
-    return out;
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentInChildren<T>(includeInactive);
 }
-// VisitTree is defined at the end of Transform.h, the first place both classes are complete.
+template <typename T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return _gameObject->GetComponentInParent<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentsInChildren<T>(includeInactive);
+}
 } // namespace Engine
+
+#include "engine/core/Transform.h"

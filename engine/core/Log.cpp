@@ -85,7 +85,8 @@ size_t Log::Count(LogLevel level) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     size_t n = 0;
-    for (auto& e : s.entries) n += e.level == level;
+    for (auto& e : s.entries)
+        n += e.level == level;
     return n;
 }
 

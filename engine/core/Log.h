@@ -22,13 +22,17 @@ public:
     static void Error(std::string_view text);
 
     template <typename... A>
-    static void InfoF(fmt::format_string<A...> f, A&&... a) { Info(fmt::format(f, std::forward<A>(a)...)); }
+    static void InfoF(fmt::format_string<A...> f, A&&... a) {
+        Info(fmt::format(f, std::forward<A>(a)...));
+    }
     template <typename... A>
     static void WarningF(fmt::format_string<A...> f, A&&... a) {
         Warning(fmt::format(f, std::forward<A>(a)...));
     }
     template <typename... A>
-    static void ErrorF(fmt::format_string<A...> f, A&&... a) { Error(fmt::format(f, std::forward<A>(a)...)); }
+    static void ErrorF(fmt::format_string<A...> f, A&&... a) {
+        Error(fmt::format(f, std::forward<A>(a)...));
+    }
 
     // In-memory sink: the last entries (bounded), oldest first.
     static std::vector<LogEntry> Entries();

@@ -34,7 +34,8 @@ struct Mesh {
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const {
         size_t n = 0;
-        for (auto& s : submeshes) n += s.size() / 3;
+        for (auto& s : submeshes)
+            n += s.size() / 3;
         return n;
     }
     bool hasNormals() const { return normals.size() == positions.size(); }

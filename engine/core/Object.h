@@ -76,10 +76,7 @@ public:
     Ref(const Ref& o) { Assign(o._handle, o._ptr); }
     Ref(Ref&& o) noexcept = default;
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) {
-        Assign(o.RawHandle(), o.RawPtr());
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) { Assign(o.RawHandle(), o.RawPtr()); }
     Ref& operator=(const Ref& o) {
         if (this != &o) Assign(o._handle, o._ptr);
         return *this;

@@ -38,10 +38,10 @@ public:
 
     struct promise_type {
         WaitKind kind = WaitKind::None;
-        double until = 0;         // scaled or real time at which the wait ends
-        uint64_t frame = 0;       // frame in which the routine suspended
+        double until = 0;   // scaled or real time at which the wait ends
+        uint64_t frame = 0; // frame in which the routine suspended
         std::function<bool()> predicate;
-        Handle child;             // an awaited sub-routine, resumed in place of this one
+        Handle child; // an awaited sub-routine, resumed in place of this one
         std::coroutine_handle<> continuation;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

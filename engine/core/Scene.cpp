@@ -15,7 +15,8 @@ Scene::Scene(World& world, std::string name, int buildIndex)
 Scene::~Scene() {
     // Children first so parents never point at freed transforms while unwinding.
     _roots.clear();
-    while (!_objects.empty()) _objects.pop_back();
+    while (!_objects.empty())
+        _objects.pop_back();
 }
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {

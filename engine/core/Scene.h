@@ -38,7 +38,8 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto* r : _roots)
-            for (auto* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+            for (auto* t : r->GetComponentsInChildren<T>(includeInactive))
+                out.push_back(t);
         return out;
     }
     template <typename T>

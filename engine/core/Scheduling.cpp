@@ -86,7 +86,8 @@ void InvokeScheduler::CancelAllOf(const Component* owner) {
     auto it = _byOwner.find(owner);
     if (it == _byOwner.end()) return;
     auto copy = it->second;
-    for (uint32_t slot : copy) Free(slot);
+    for (uint32_t slot : copy)
+        Free(slot);
 }
 
 bool InvokeScheduler::IsInvoking(const Component* owner, std::string_view name) const {
@@ -155,12 +156,18 @@ bool RoutineScheduler::Ready(Routine::Handle leaf) const {
     auto& p = leaf.promise();
     const TimeState& t = _world.time();
     switch (p.kind) {
-    case WaitKind::None: return true;
-    case WaitKind::Frame: return t.frameCount > p.frame;
-    case WaitKind::Scaled: return t.frameCount > p.frame && t.time >= p.until;
-    case WaitKind::Realtime: return t.frameCount > p.frame && t.realtime >= p.until;
-    case WaitKind::Until: return p.predicate && p.predicate();
-    case WaitKind::While: return !(p.predicate && p.predicate());
+    case WaitKind::None:
+        return true;
+    case WaitKind::Frame:
+        return t.frameCount > p.frame;
+    case WaitKind::Scaled:
+        return t.frameCount > p.frame && t.time >= p.until;
+    case WaitKind::Realtime:
+        return t.frameCount > p.frame && t.realtime >= p.until;
+    case WaitKind::Until:
+        return p.predicate && p.predicate();
+    case WaitKind::While:
+        return !(p.predicate && p.predicate());
     }
     return true;
 }
@@ -170,7 +177,8 @@ void RoutineScheduler::Resume(Entry& entry) {
     uint64_t id = entry.id;
     Routine::Handle top = entry.handle;
     Routine::Handle leaf = top;
-    while (leaf.promise().child && !leaf.promise().child.done()) leaf = leaf.promise().child;
+    while (leaf.promise().child && !leaf.promise().child.done())
+        leaf = leaf.promise().child;
     leaf.promise().kind = WaitKind::None;
     leaf.promise().predicate = nullptr;
     entry.running = true;
@@ -214,7 +222,8 @@ void RoutineScheduler::Run() {
         Entry& e = _entries[i];
         if (e.stopped || e.running || e.handle.done()) continue;
         Routine::Handle leaf = e.handle;
-        while (leaf.promise().child && !leaf.promise().child.done()) leaf = leaf.promise().child;
+        while (leaf.promise().child && !leaf.promise().child.done())
+            leaf = leaf.promise().child;
         if (!Ready(leaf)) continue;
         Resume(e);
     }
@@ -234,12 +243,14 @@ void RoutineScheduler::Reap() {
         }
         return false;
     });
-    for (auto& e : dead) e.handle.destroy();
+    for (auto& e : dead)
+        e.handle.destroy();
 }
 
 size_t RoutineScheduler::active() const {
     size_t n = 0;
-    for (auto& e : _entries) n += !e.stopped;
+    for (auto& e : _entries)
+        n += !e.stopped;
     return n;
 }
 

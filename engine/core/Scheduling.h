@@ -21,7 +21,8 @@ class InvokeScheduler {
 public:
     explicit InvokeScheduler(World& world) : _world(world) {}
 
-    void Schedule(Component* owner, std::string_view name, double due, float period, std::function<void()> fn);
+    void Schedule(Component* owner, std::string_view name, double due, float period,
+                  std::function<void()> fn);
     void Cancel(Component* owner, std::string_view name); // empty name: all of owner's
     bool IsInvoking(const Component* owner, std::string_view name) const;
     void CancelAllOf(const Component* owner);

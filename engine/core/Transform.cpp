@@ -16,7 +16,8 @@ Transform::Transform(const Transform& o)
 void Transform::Invalidate() {
     ++_version;
     _dirty = true;
-    for (auto* c : _children) c->Invalidate();
+    for (auto* c : _children)
+        c->Invalidate();
 }
 
 void Transform::UpdateWorld() const {
@@ -59,7 +60,8 @@ Quaternion Transform::rotation() const {
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = _localScale;
-    for (auto* p = _parent; p; p = p->_parent) s *= p->_localScale;
+    for (auto* p = _parent; p; p = p->_parent)
+        s *= p->_localScale;
     return s;
 }
 
@@ -120,7 +122,8 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->_parent) t = t->_parent;
+    while (t->_parent)
+        t = t->_parent;
     return t;
 }
 
@@ -202,7 +205,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 void Transform::DetachChildren() {
     auto copy = _children;
-    for (auto* c : copy) c->SetParent(nullptr, true);
+    for (auto* c : copy)
+        c->SetParent(nullptr, true);
 }
 
 } // namespace Engine

@@ -97,6 +97,7 @@ private:
 
 } // namespace Engine
 
+// GameObject's tree walk needs the complete Transform.
 namespace Engine {
 template <typename F>
 bool GameObject::VisitTree(bool includeInactive, F&& visit) const {

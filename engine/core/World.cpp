@@ -9,17 +9,21 @@ namespace Engine {
 namespace {
 World* g_current = nullptr;
 
-bool IsTransform(const Component& c) { return &c == static_cast<const Component*>(&c.gameObject().transform()); }
+bool IsTransform(const Component& c) {
+    return &c == static_cast<const Component*>(&c.gameObject().transform());
+}
 
 // Pre-order list of a subtree, taken before hooks run so that hooks may change the tree.
 void CollectTree(GameObject& go, std::vector<Ref<GameObject>>& out) {
     out.emplace_back(&go);
-    for (auto* child : go.transform().children()) CollectTree(child->gameObject(), out);
+    for (auto* child : go.transform().children())
+        CollectTree(child->gameObject(), out);
 }
 } // namespace
 
 World::World(WorldOptions options)
-    : _invokes(std::make_unique<InvokeScheduler>(*this)), _routines(std::make_unique<RoutineScheduler>(*this)) {
+    : _invokes(std::make_unique<InvokeScheduler>(*this)),
+      _routines(std::make_unique<RoutineScheduler>(*this)) {
     if (options.makeCurrent) {
         _previousCurrent = g_current;
         g_current = this;
@@ -31,7 +35,8 @@ World::~World() {
     World* saved = g_current;
     g_current = this;
     // Quitting: every object gets its OnDisable and OnDestroy, newest scene first.
-    while (!_scenes.empty()) UnloadScene(*_scenes.back());
+    while (!_scenes.empty())
+        UnloadScene(*_scenes.back());
     _routines.reset();
     _invokes.reset();
     _subsystems.clear();
@@ -93,7 +98,8 @@ void World::MoveTree(GameObject& root, Scene& target) {
 void World::UnloadScene(Scene& scene) {
     std::vector<GameObject*> dead;
     auto roots = scene.GetRootGameObjects();
-    for (auto* r : roots) DestroyTreeNow(*r, dead);
+    for (auto* r : roots)
+        DestroyTreeNow(*r, dead);
     auto it = std::find_if(_scenes.begin(), _scenes.end(), [&](auto& s) { return s.get() == &scene; });
     if (_activeScene == &scene) _activeScene = nullptr;
     if (_ddolScene == &scene) _ddolScene = nullptr;
@@ -276,9 +282,11 @@ void World::DestroyImmediate(Object* obj) {
         obj->MarkDestroying();
         DestroyTreeNow(*go, dead);
         for (auto* d : dead) {
-            if (auto* p = d->transform().parent(); p && !p->gameObject().IsDestroying()) p->RemoveChild(&d->transform());
+            if (auto* p = d->transform().parent(); p && !p->gameObject().IsDestroying())
+                p->RemoveChild(&d->transform());
         }
-        for (auto* d : dead) d->_scene->Release(d).reset();
+        for (auto* d : dead)
+            d->_scene->Release(d).reset();
     } else if (auto* c = dynamic_cast<Component*>(obj)) {
         if (IsTransform(*c)) return;
         DestroyComponentNow(*c);
@@ -286,7 +294,8 @@ void World::DestroyImmediate(Object* obj) {
 }
 
 void World::NotifyDestroyed(Object& o) {
-    for (auto& s : _subsystems) s->OnObjectDestroyed(o);
+    for (auto& s : _subsystems)
+        s->OnObjectDestroyed(o);
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -367,9 +376,12 @@ void World::ProcessDestroyQueue() {
             Transform* p = d->transform().parent();
             if (p && !p->gameObject().IsDestroying()) p->RemoveChild(&d->transform());
         }
-        for (auto* d : dead) d->_scene->RemoveRoot(d);
+        for (auto* d : dead)
+            d->_scene->RemoveRoot(d);
         for (auto& scene : _scenes)
-            std::erase_if(scene->_objects, [](const std::unique_ptr<GameObject>& g) { return g->IsDestroying() && !g->Handle()->ptr; });
+            std::erase_if(scene->_objects, [](const std::unique_ptr<GameObject>& g) {
+                return g->IsDestroying() && !g->Handle()->ptr;
+            });
     }
 }
 
@@ -435,8 +447,8 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
     return clones.front();
 }
 
-GameObject* World::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
+GameObject* World::Instantiate(const GameObject& original, const Vector3& position,
+                               const Quaternion& rotation, Transform* parent) {
     BeginActivationBatch();
     GameObject* go = Instantiate(original, parent, false);
     go->transform().SetPositionAndRotation(position, rotation);
@@ -448,8 +460,9 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3& positi
 
 void World::AddSubsystem(std::unique_ptr<Subsystem> s, std::type_index type) {
     Subsystem* raw = s.get();
-    auto pos = std::upper_bound(_subsystems.begin(), _subsystems.end(), raw->Order(),
-                                [](int order, const std::unique_ptr<Subsystem>& x) { return order < x->Order(); });
+    auto pos =
+        std::upper_bound(_subsystems.begin(), _subsystems.end(), raw->Order(),
+                         [](int order, const std::unique_ptr<Subsystem>& x) { return order < x->Order(); });
     _subsystems.insert(pos, std::move(s));
     _subsystemIndex[type] = raw;
 }
@@ -463,7 +476,8 @@ void World::RunFixedSteps() {
         _time.inFixedStep = true;
         _time.fixedTime += step;
         RunPendingStarts();
-        for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnFixedStep(_time.fixedDeltaTime);
+        for (size_t i = 0; i < _subsystems.size(); ++i)
+            _subsystems[i]->OnFixedStep(_time.fixedDeltaTime);
         ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
         _time.inFixedStep = false;
     }
@@ -485,7 +499,8 @@ void World::Step(float unscaledDelta) {
     _time.time += _time.deltaTime;
 
     _input.BeginFrame();
-    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnFrameStart();
+    for (size_t i = 0; i < _subsystems.size(); ++i)
+        _subsystems[i]->OnFrameStart();
 
     RunFixedSteps();
 
@@ -493,12 +508,16 @@ void World::Step(float unscaledDelta) {
     ForEachBehaviour([](Component& c) { c.Update(); });
     _routines->Run();
     _invokes->Run(_time.time);
-    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnTweens(_time.deltaTime, unscaledDelta);
+    for (size_t i = 0; i < _subsystems.size(); ++i)
+        _subsystems[i]->OnTweens(_time.deltaTime, unscaledDelta);
     ForEachBehaviour([](Component& c) { c.LateUpdate(); });
-    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnAfterLateUpdate();
-    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnRender();
+    for (size_t i = 0; i < _subsystems.size(); ++i)
+        _subsystems[i]->OnAfterLateUpdate();
+    for (size_t i = 0; i < _subsystems.size(); ++i)
+        _subsystems[i]->OnRender();
     ProcessDestroyQueue();
-    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnEndOfFrame();
+    for (size_t i = 0; i < _subsystems.size(); ++i)
+        _subsystems[i]->OnEndOfFrame();
     CompactBehaviours();
     _inFrame = wasInFrame;
     g_current = saved ? saved : this;

@@ -17,37 +17,55 @@ void InputState::BeginFrame() {
     pointerUp = false;
     keysDown.reset();
     keysUp.reset();
-    bool pointerEdge = false;
-    std::bitset<static_cast<size_t>(KeyCode::Count)> keyEdge;
-    while (!_queue.empty()) {
-        const InputEvent& e = _queue.front();
+    // Each channel (the pointer, each key) takes at most one edge per frame; once a channel has to
+    // wait, its later events wait behind it so their order is kept. Other channels go on.
+    constexpr size_t kPointer = static_cast<size_t>(KeyCode::Count);
+    std::bitset<kPointer + 1> edge, blocked;
+    std::deque<InputEvent> later;
+    for (const InputEvent& e : _queue) {
+        bool isPointer = e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerUp ||
+                         e.type == InputEvent::Type::PointerMove;
+        size_t ch = isPointer ? kPointer : K(e.key);
+        if (blocked[ch]) {
+            later.push_back(e);
+            continue;
+        }
         switch (e.type) {
+        case InputEvent::Type::PointerMove:
+            pointerPosition = e.position;
+            break;
         case InputEvent::Type::PointerDown:
         case InputEvent::Type::PointerUp: {
-            if (pointerEdge) return; // one edge per frame; the rest waits for the next
             bool down = e.type == InputEvent::Type::PointerDown;
-            if (down == pointerHeld) break; // repeated edge: ignore
-            pointerEdge = true;
+            if (down == pointerHeld) break; // repeated edge: nothing changes
+            if (edge[ch]) {
+                blocked[ch] = true;
+                later.push_back(e);
+                break;
+            }
+            edge[ch] = true;
             pointerHeld = down;
             (down ? pointerDown : pointerUp) = true;
             pointerPosition = e.position;
             break;
         }
-        case InputEvent::Type::PointerMove: pointerPosition = e.position; break;
         case InputEvent::Type::KeyDown:
         case InputEvent::Type::KeyUp: {
-            size_t k = K(e.key);
-            if (keyEdge[k]) return;
             bool down = e.type == InputEvent::Type::KeyDown;
-            if (down == keysHeld[k]) break;
-            keyEdge[k] = true;
-            keysHeld[k] = down;
-            (down ? keysDown : keysUp)[k] = true;
+            if (down == keysHeld[ch]) break;
+            if (edge[ch]) {
+                blocked[ch] = true;
+                later.push_back(e);
+                break;
+            }
+            edge[ch] = true;
+            keysHeld[ch] = down;
+            (down ? keysDown : keysUp)[ch] = true;
             break;
         }
         }
-        _queue.pop_front();
     }
+    _queue = std::move(later);
 }
 
 void InputState::Clear() {

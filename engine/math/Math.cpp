@@ -33,9 +33,7 @@ bool Bounds::Contains(const Vector3& p) const {
     return p.x >= mn.x && p.y >= mn.y && p.z >= mn.z && p.x <= mx.x && p.y <= mx.y && p.z <= mx.z;
 }
 
-void Bounds::Encapsulate(const Vector3& p) {
-    *this = FromMinMax(glm::min(min(), p), glm::max(max(), p));
-}
+void Bounds::Encapsulate(const Vector3& p) { *this = FromMinMax(glm::min(min(), p), glm::max(max(), p)); }
 
 Bounds Bounds::FromMinMax(const Vector3& mn, const Vector3& mx) {
     return {(mn + mx) * 0.5f, (mx - mn) * 0.5f};
@@ -194,7 +192,9 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     return glm::normalize(glm::slerp(a, b, t));
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
     t = Clamp01(t);

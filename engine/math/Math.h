@@ -87,7 +87,7 @@ inline const Quaternion Identity{1, 0, 0, 0};
 float Clamp(float v, float lo, float hi);
 int Clamp(int v, int lo, int hi);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);          // t clamped to 0..1
+float Lerp(float a, float b, float t); // t clamped to 0..1
 float LerpUnclamped(float a, float b, float t);
 float InverseLerp(float a, float b, float v);
 float MoveTowards(float current, float target, float maxDelta);

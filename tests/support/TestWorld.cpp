@@ -16,12 +16,14 @@ TestWorld::TestWorld(float frameStep, uint64_t seed) : _step(frameStep) {
 TestWorld::~TestWorld() = default;
 
 void TestWorld::Step(int frames) {
-    for (int i = 0; i < frames; ++i) _world.Step(_step);
+    for (int i = 0; i < frames; ++i)
+        _world.Step(_step);
 }
 
 void TestWorld::StepSeconds(float seconds) {
     double until = _world.time().time + seconds - 1e-6;
-    while (_world.time().time < until) Step();
+    while (_world.time().time < until)
+        Step();
 }
 
 TempDir::TempDir() {

@@ -62,3 +62,7 @@ private:
 };
 
 } // namespace Test
+
+// Inside a TEST body `Test` names gtest's fixture base, so the helpers are also reachable unqualified.
+using Test::TempDir;
+using Test::TestWorld;

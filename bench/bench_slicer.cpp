@@ -1,0 +1,215 @@
+// The mesh cutter side by side with CGAL's plane clip and with a streaming lower bound (one pass
+// that classifies every vertex and routes every triangle and its vertex data to one side without
+// splitting anything), on the same meshes and planes. Allocations are counted by replacing the
+// global operator new in this executable only.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <random>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/clip.h>
+#include <CGAL/Surface_mesh.h>
+
+#include "../tests/engine/slicer/SliceMeshes.h"
+#include "engine/slicer/MeshCutter.h"
+
+static std::atomic<uint64_t> g_allocations{0};
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace Engine;
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+struct Subject {
+    Mesh mesh;
+    CgalMesh welded;
+    std::vector<Plane> planes;
+};
+
+CgalMesh Welded(const Mesh& m) {
+    CgalMesh out;
+    std::map<SliceMeshes::WeldedKey, CgalMesh::Vertex_index> ids;
+    std::vector<CgalMesh::Vertex_index> map;
+    for (auto& p : m.positions) {
+        SliceMeshes::WeldedKey k{p.x == 0 ? 0.0f : p.x, p.y == 0 ? 0.0f : p.y, p.z == 0 ? 0.0f : p.z};
+        auto it = ids.find(k);
+        if (it == ids.end()) it = ids.emplace(k, out.add_vertex(Kernel::Point_3(p.x, p.y, p.z))).first;
+        map.push_back(it->second);
+    }
+    for (auto& sub : m.submeshes)
+        for (size_t i = 0; i + 2 < sub.size(); i += 3)
+            out.add_face(map[sub[i]], map[sub[i + 1]], map[sub[i + 2]]);
+    return out;
+}
+
+// Planes through the middle half of the mesh, in every direction; the same list for every contender.
+std::vector<Plane> Planes(const Mesh& m) {
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> u(-1, 1);
+    Bounds b = m.bounds();
+    std::vector<Plane> out;
+    while (out.size() < 16) {
+        Vector3 n(u(rng), u(rng), u(rng));
+        if (glm::length(n) < 0.2f) continue;
+        out.emplace_back(n, b.center + Vector3(u(rng), u(rng), u(rng)) * b.extents * 0.4f);
+    }
+    return out;
+}
+
+Subject& Get(int which) {
+    static std::map<int, Subject> cache;
+    auto it = cache.find(which);
+    if (it != cache.end()) return it->second;
+    Subject s;
+    switch (which) {
+    case 0:
+        s.mesh = SliceMeshes::Limb(0.15f, 0.6f, 24, 42);
+        break; // 2,016 triangles, skinned part
+    case 1:
+        s.mesh = SliceMeshes::Sphere(1, 100, 101);
+        break; // 19,998 triangles
+    default:
+        s.mesh = SliceMeshes::Torus(1, 0.4f, 500, 200);
+        break; // 200,000 triangles
+    }
+    s.welded = Welded(s.mesh);
+    s.planes = Planes(s.mesh);
+    return cache.emplace(which, std::move(s)).first->second;
+}
+
+const char* kNames[] = {"character part 2k", "closed 20k", "closed 200k"};
+
+void Label(benchmark::State& state, const Subject& s) {
+    state.SetLabel(std::string(kNames[state.range(0)]) + ", " + std::to_string(s.mesh.triangleCount()) +
+                   " tris");
+}
+
+void BM_Slicer(benchmark::State& state) {
+    Subject& s = Get(int(state.range(0)));
+    MeshCutter cutter;
+    Mesh neg, pos;
+    size_t k = 0;
+    // Warm up once per plane so the arenas and outputs reach their steady size.
+    for (auto& p : s.planes)
+        cutter.Cut(s.mesh, p, neg, pos);
+    uint64_t before = g_allocations.load();
+    for (auto _ : state) {
+        CutOutcome r = cutter.Cut(s.mesh, s.planes[k++ % s.planes.size()], neg, pos);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(neg.positions.data());
+    }
+    state.counters["allocs/cut"] = double(g_allocations.load() - before) / double(state.iterations());
+    Label(state, s);
+}
+
+// Classify and route only: what any cut must at least do with the same data.
+void BM_StreamingLowerBound(benchmark::State& state) {
+    Subject& s = Get(int(state.range(0)));
+    const Mesh& m = s.mesh;
+    const size_t V = m.positions.size();
+    std::vector<float> dist(V);
+    std::vector<uint8_t> side(V);
+    std::vector<uint32_t> mapN(V), mapP(V), oldN, oldP;
+    Mesh out[2];
+    size_t k = 0;
+    for (auto _ : state) {
+        const Plane& pl = s.planes[k++ % s.planes.size()];
+        for (size_t v = 0; v < V; ++v) {
+            float d = glm::dot(pl.normal, m.positions[v]) + pl.distance;
+            dist[v] = d;
+            side[v] = d < 0 ? 0 : 1;
+            mapN[v] = mapP[v] = ~0u;
+        }
+        oldN.clear();
+        oldP.clear();
+        for (auto& o : out) {
+            o.submeshes.resize(m.submeshes.size());
+            for (auto& sm : o.submeshes)
+                sm.clear();
+        }
+        for (size_t si = 0; si < m.submeshes.size(); ++si) {
+            const auto& src = m.submeshes[si];
+            for (size_t i = 0; i + 2 < src.size(); i += 3) {
+                int h = side[src[i]];
+                auto& map = h ? mapP : mapN;
+                auto& old = h ? oldP : oldN;
+                auto& dst = out[h].submeshes[si];
+                for (int c = 0; c < 3; ++c) {
+                    uint32_t v = src[i + c];
+                    if (map[v] == ~0u) {
+                        map[v] = uint32_t(old.size());
+                        old.push_back(v);
+                    }
+                    dst.push_back(map[v]);
+                }
+            }
+        }
+        for (int h = 0; h < 2; ++h) {
+            auto& old = h ? oldP : oldN;
+            Mesh& o = out[h];
+            o.positions.resize(old.size());
+            o.normals.resize(old.size());
+            o.uvs.resize(old.size());
+            o.boneWeights.resize(m.hasBoneWeights() ? old.size() : 0);
+            for (size_t i = 0; i < old.size(); ++i)
+                o.positions[i] = m.positions[old[i]];
+            for (size_t i = 0; i < old.size(); ++i)
+                o.normals[i] = m.normals[old[i]];
+            for (size_t i = 0; i < old.size(); ++i)
+                o.uvs[i] = m.uvs[old[i]];
+            if (m.hasBoneWeights())
+                for (size_t i = 0; i < old.size(); ++i)
+                    o.boneWeights[i] = m.boneWeights[old[i]];
+        }
+        benchmark::DoNotOptimize(out[0].positions.data());
+        benchmark::DoNotOptimize(out[1].positions.data());
+    }
+    Label(state, s);
+}
+
+// Both halves: clip keeps the negative side, so clip a copy by the plane and another by its opposite.
+void BM_CgalClip(benchmark::State& state) {
+    Subject& s = Get(int(state.range(0)));
+    size_t k = 0;
+    for (auto _ : state) {
+        const Plane& pl = s.planes[k++ % s.planes.size()];
+        state.PauseTiming();
+        CgalMesh a = s.welded, b = s.welded;
+        state.ResumeTiming();
+        Kernel::Plane_3 plane(pl.normal.x, pl.normal.y, pl.normal.z, pl.distance);
+        PMP::clip(a, plane, CGAL::parameters::clip_volume(true));
+        PMP::clip(b, plane.opposite(), CGAL::parameters::clip_volume(true));
+        benchmark::DoNotOptimize(a.number_of_faces() + b.number_of_faces());
+        state.PauseTiming();
+        a.clear();
+        b.clear();
+        state.ResumeTiming();
+    }
+    Label(state, s);
+}
+
+} // namespace
+
+BENCHMARK(BM_Slicer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamingLowerBound)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CgalClip)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

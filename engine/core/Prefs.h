@@ -1,0 +1,63 @@
+#pragma once
+// The persistent preferences store: 32-bit integers, floats and strings by key, in the "prefs"
+// table of prefs.db in the data folder. Each write commits on its own (see SqliteDb), so there is
+// nothing to flush and a kill leaves the old value or the new one. Reading a key stored with
+// another type gives the default, as a missing key does; storage failures are logged, never thrown.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+class SqliteDb;
+
+class PrefsStore {
+public:
+    explicit PrefsStore(const std::filesystem::path& dbFile);
+    ~PrefsStore();
+
+    bool SetInt(const std::string& key, int32_t value);
+    bool SetFloat(const std::string& key, float value);
+    bool SetString(const std::string& key, const std::string& value);
+    int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+    float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    bool HasKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    const std::filesystem::path& file() const;
+
+private:
+    std::unique_ptr<SqliteDb> _db;
+};
+
+// The game's store: prefs.db in Engine::DataFolder::Get(), reopened when the data folder changes.
+class Prefs {
+public:
+    static constexpr const char* kFileName = "prefs.db";
+
+    static PrefsStore& Store();
+    static void Close();
+
+    static bool SetInt(const std::string& key, int32_t value) { return Store().SetInt(key, value); }
+    static bool SetFloat(const std::string& key, float value) { return Store().SetFloat(key, value); }
+    static bool SetString(const std::string& key, const std::string& value) {
+        return Store().SetString(key, value);
+    }
+    static int32_t GetInt(const std::string& key, int32_t defaultValue = 0) {
+        return Store().GetInt(key, defaultValue);
+    }
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f) {
+        return Store().GetFloat(key, defaultValue);
+    }
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "") {
+        return Store().GetString(key, defaultValue);
+    }
+    static bool HasKey(const std::string& key) { return Store().HasKey(key); }
+    static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+};
+
+} // namespace Engine

@@ -1,0 +1,215 @@
+#pragma once
+// Bullet-side records of the physics world; shared by the files of engine/physics and engine/rope.
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Engine {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Broadphase groups. Static triggers have their own group so that they never pair with static
+// solids or with each other; a trigger carried by a body may meet anything.
+enum FilterGroup : int {
+    kGroupDynamic = 1,
+    kGroupStatic = 2,
+    kGroupKinematic = 4,
+    kGroupBodyTrigger = 16,
+    kGroupStaticTrigger = 64,
+    kGroupAll = -1,
+};
+
+// btCollisionObject user index: what the user pointer is.
+enum ObjectKind : int { kKindNone = 0, kKindBody = 1, kKindCollider = 2 };
+
+struct BodyRecord;
+
+struct ShapeData {
+    std::unique_ptr<btTriangleMesh> triangles; // data of a concave mesh shape; outlives the shape
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<btVector3> triangleNormals; // local, in the order Bullet numbers the triangles
+    ColliderShape params;
+    Vector3 scale{1};
+    bool hullOfConcave = false;
+};
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    BodyRecord* body = nullptr; // attached body, null when static
+    bool trigger = false;
+    int layer = 0;
+    ShapeData shape;
+    // A static solid or a trigger ghost; null for a solid part of a body.
+    std::unique_ptr<btCollisionObject> object;
+    btTransform offset = btTransform::getIdentity(); // pose relative to the body
+    uint64_t seenVersion = 0;
+    Vector3 center{0};
+    bool dirty = true;
+    bool warned = false;
+    bool isGhost() const { return trigger && object != nullptr; }
+};
+
+struct BodyRecord {
+    Rigidbody* rb = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> solids; // compound child i is solids[i]
+    std::vector<ColliderRecord*> triggers;
+    bool shapeDirty = true;
+    bool direct = false;
+    bool inWorld = false;
+    // What Bullet has been given.
+    float mass = -1;
+    bool kinematic = false;
+    int layer = 0;
+    int constraints = -1;
+    float drag = -1, angularDrag = -1;
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    btVector3 gravity{0, 0, 0};
+    bool gravitySet = false;
+    uint64_t seenVersion = 0;
+    int depth = 0;
+    bool hasMovePosition = false, hasMoveRotation = false;
+    Vector3 movePosition{0};
+    Quaternion moveRotation{1, 0, 0, 0};
+};
+
+struct JointRecord {
+    CharacterJoint* joint = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    BodyRecord* a = nullptr;
+    BodyRecord* b = nullptr;
+    bool broken = false;
+    // Snapshot of the authored values the constraint was built from.
+    std::vector<float> built;
+};
+
+bool LayersCollide(const btCollisionObject* a, const btCollisionObject* b);
+
+class PhysicsDispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+    bool ghostPass = false;
+};
+
+class PhysicsSolver final : public btSequentialImpulseConstraintSolver {
+protected:
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                           const btContactSolverInfo& info) override;
+};
+
+class PhysicsDynamicsWorld final : public btSoftRigidDynamicsWorld {
+public:
+    using btSoftRigidDynamicsWorld::btSoftRigidDynamicsWorld;
+    const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const {
+        return m_predictiveManifolds;
+    }
+};
+
+struct PhysicsFilter final : public btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PairKey {
+    uint64_t a = 0, b = 0;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct PairState {
+    Ref<Collider> a, b; // a has the lower id
+    Ref<Rigidbody> bodyA, bodyB;
+    bool trigger = false;
+    std::vector<ContactPoint> contacts; // normals towards a
+    std::vector<ContactPoint> predicted;
+    Vector3 impulse{0};
+    float minDistance = 1e30f;
+    bool penetrating = false;
+};
+
+struct PhysicsImpl {
+    explicit PhysicsImpl(PhysicsWorld& owner, World& world);
+    ~PhysicsImpl();
+
+    PhysicsWorld& owner;
+    World& world;
+    std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> config;
+    std::unique_ptr<PhysicsDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btGhostPairCallback> ghostCallback;
+    std::unique_ptr<PhysicsFilter> filter;
+    std::unique_ptr<PhysicsSolver> solver;
+    std::unique_ptr<PhysicsDynamicsWorld> dynamics;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    std::vector<std::unique_ptr<BodyRecord>> bodies; // parents before children
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    bool attachDirty = true;
+    bool bodiesUnsorted = false;
+    std::map<PairKey, PairState> touching;
+    std::map<PairKey, PairState> current;
+    uint64_t steps = 0;
+    uint64_t nextId = 1;
+    btVector3 appliedGravity{0, -9.81f, 0};
+    uint64_t matrixVersion = 0;
+
+    // Scene -> Bullet.
+    void Sync();
+    void ApplyMoves(BodyRecord& b);
+    btVector3 RefineNormal(const btVector3& n, const btCollisionObject* o0, int i0,
+                           const btCollisionObject* o1, int i1) const;
+    void ResolveAttachments();
+    BodyRecord* FindAttachedBody(Collider& c) const;
+    void SyncBody(BodyRecord& b);
+    void SyncBodyPose(BodyRecord& b);
+    void SyncCollider(ColliderRecord& c);
+    void BuildCollider(ColliderRecord& c);
+    void RebuildBodyShape(BodyRecord& b);
+    void UpdateMass(BodyRecord& b);
+    void ConfigureCcd(BodyRecord& b);
+    void AddBodyToWorld(BodyRecord& b);
+    void RemoveBodyFromWorld(BodyRecord& b);
+    void DetachCollider(ColliderRecord& c);
+    void RemoveSolid(BodyRecord& b, ColliderRecord& c);
+    void DestroyColliderObject(ColliderRecord& c);
+    void SyncJoint(JointRecord& j);
+    void DestroyConstraint(JointRecord& j);
+    BodyRecord* EnsureBody(BodyRecord& b);
+    btTransform ColliderWorldPose(const Collider& c) const;
+
+    // Step and callbacks.
+    void Step(float dt);
+    void AfterInternalStep();
+    void GatherManifold(btPersistentManifold* m, bool predictive);
+    void WriteBack();
+    void Deliver();
+
+    ColliderRecord* RecordOf(const btCollisionObject* obj, int child) const;
+    static int LayerOf(const btCollisionObject* obj);
+    static BodyRecord* BodyOf(const btCollisionObject* obj);
+};
+
+// Shapes (PhysicsShapes.cpp).
+bool BuildShape(ShapeData& out, const ColliderShape& params, const Vector3& scale, bool needConvex);
+
+} // namespace Engine

@@ -1,0 +1,665 @@
+#include "engine/slicer/MeshCutter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "engine/slicer/CapTriangulator.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kEdgeFlag = 0x80000000u; // new vertex made on a cut edge, not copied
+constexpr uint8_t kNeg = 0, kOn = 1, kPos = 2;
+
+enum class Kind : uint8_t { Neg, Pos, Coplanar, SplitLone, SplitOn };
+
+// One entry per combination of the three vertices' sides (neg, on, pos).
+struct Case {
+    Kind kind;
+    uint8_t rot;    // split cases: the corner to start from (the lone or the on-plane one)
+    uint8_t onEdge; // whole negative triangles: first corner of an edge lying in the plane, or 3
+};
+
+constexpr std::array<Case, 27> MakeCases() {
+    std::array<Case, 27> t{};
+    for (int c = 0; c < 27; ++c) {
+        int s[3] = {c / 9, (c / 3) % 3, c % 3};
+        int neg = 0, on = 0, pos = 0;
+        for (int v : s)
+            (v == kNeg ? neg : v == kOn ? on : pos)++;
+        Case e{Kind::Neg, 0, 3};
+        if (on == 3) {
+            e.kind = Kind::Coplanar;
+        } else if (pos == 0 || neg == 0) {
+            e.kind = pos == 0 ? Kind::Neg : Kind::Pos;
+            if (on == 2)
+                for (int i = 0; i < 3; ++i)
+                    if (s[i] == kOn && s[(i + 1) % 3] == kOn) e.onEdge = uint8_t(i);
+        } else if (on == 1) {
+            e.kind = Kind::SplitOn;
+            for (int i = 0; i < 3; ++i)
+                if (s[i] == kOn) e.rot = uint8_t(i);
+        } else {
+            e.kind = Kind::SplitLone;
+            for (int i = 0; i < 3; ++i)
+                if (s[i] != s[(i + 1) % 3] && s[i] != s[(i + 2) % 3]) e.rot = uint8_t(i);
+        }
+        t[c] = e;
+    }
+    return t;
+}
+constexpr std::array<Case, 27> kCases = MakeCases();
+
+inline uint64_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return x;
+}
+
+struct PointKey {
+    uint32_t x = 0, y = 0, z = 0;
+    bool operator==(const PointKey&) const = default;
+};
+
+inline uint32_t FloatBits(float f) {
+    if (f == 0.0f) f = 0.0f; // -0 and +0 weld
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+inline PointKey KeyOf(const Vector3& p) { return {FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)}; }
+inline uint64_t HashPoint(const PointKey& k) {
+    return Mix((uint64_t(k.x) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(k.y) << 21) ^
+               (uint64_t(k.z) * 0xC2B2AE3D27D4EB4FULL));
+}
+inline uint64_t HashEdge(const uint64_t& k) { return Mix(k); }
+
+// Open addressing with linear probing; slots belong to the current cut only when their stamp
+// matches, so starting a cut costs nothing however big the table grew before.
+template <typename Key, uint64_t (*Hash)(const Key&)>
+class StampedTable {
+public:
+    void Begin(size_t expected) {
+        if (++_stamp == 0) {
+            std::fill(_stamps.begin(), _stamps.end(), 0u);
+            _stamp = 1;
+        }
+        _count = 0;
+        size_t want = 16;
+        while (want < expected * 2)
+            want <<= 1;
+        if (want > _keys.size()) Resize(want);
+    }
+    // Returns the slot's value, inserting `fresh` when the key is new (then `inserted` is true).
+    uint32_t& Find(const Key& key, uint64_t hash, bool& inserted) {
+        if ((_count + 1) * 2 > _keys.size()) Grow();
+        size_t mask = _keys.size() - 1;
+        size_t i = hash & mask;
+        while (_stamps[i] == _stamp) {
+            if (_keys[i] == key) {
+                inserted = false;
+                return _values[i];
+            }
+            i = (i + 1) & mask;
+        }
+        _stamps[i] = _stamp;
+        _keys[i] = key;
+        ++_count;
+        inserted = true;
+        return _values[i];
+    }
+
+private:
+    void Resize(size_t n) {
+        _keys.assign(n, Key{});
+        _values.assign(n, 0);
+        _stamps.assign(n, 0);
+        _stamp = 1;
+    }
+    void Grow() {
+        auto keys = std::move(_keys);
+        auto values = std::move(_values);
+        auto stamps = std::move(_stamps);
+        uint32_t old = _stamp;
+        Resize(keys.size() * 2);
+        _count = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (stamps[i] != old) continue;
+            bool ins;
+            Find(keys[i], Hash(keys[i]), ins) = values[i];
+        }
+    }
+    std::vector<Key> _keys;
+    std::vector<uint32_t> _values;
+    std::vector<uint32_t> _stamps;
+    uint32_t _stamp = 0;
+    size_t _count = 0;
+};
+
+Vector3 Normalize(const Vector3& v) {
+    float l = glm::length(v);
+    return l > 0 ? v / l : Vector3(0, 1, 0);
+}
+
+} // namespace
+
+struct MeshCutter::Scratch {
+    std::vector<float> dist;
+    std::vector<uint8_t> side;
+    std::vector<uint32_t> mapNeg, mapPos;
+    std::vector<Vector3> posed; // plane-space positions of a skinned mesh
+    struct Half {
+        std::vector<uint32_t> newToOld; // source vertex, or kEdgeFlag | edge record
+        Mesh* mesh = nullptr;
+    } neg, pos;
+    struct EdgeRec {
+        uint32_t n, p; // the negative and the positive end
+        float t;
+        uint32_t negVert, posVert, capPoint;
+    };
+    std::vector<EdgeRec> edges;
+    std::vector<BoneWeight> edgeWeights; // blended once per cut edge, shared by both halves
+    StampedTable<uint64_t, HashEdge> edgeTable;
+    StampedTable<PointKey, HashPoint> pointTable;
+    struct CapPoint {
+        Vector3 position; // output (mesh) space
+        uint32_t source;  // vertex, or kEdgeFlag | edge record
+    };
+    std::vector<CapPoint> capPoints;
+    std::vector<Vector2> cap2d;
+    std::vector<uint32_t> segments;
+    std::vector<std::array<uint32_t, 3>> planeEdges; // (from, to, key order) of in-plane edges
+    std::vector<uint32_t> capTris;
+    CapTriangulator triangulator;
+};
+
+MeshCutter::MeshCutter() : _s(std::make_unique<Scratch>()) {}
+MeshCutter::~MeshCutter() = default;
+
+Plane PlaneToMeshSpace(const Plane& worldPlane, const Matrix4& meshToWorld) {
+    // dot(n, M p) + d = dot(M^T n, p) + d; rescale so the normal stays unit length.
+    Vector4 n4 = glm::transpose(meshToWorld) * Vector4(worldPlane.normal, 0);
+    Vector3 n(n4.x, n4.y, n4.z);
+    float d = n4.w + worldPlane.distance;
+    float len = glm::length(n);
+    if (len <= 0) return worldPlane;
+    return Plane(n / len, d / len);
+}
+
+BoneWeight BlendBoneWeights(const BoneWeight& a, const BoneWeight& b, float t) {
+    std::array<uint16_t, 8> idx{};
+    std::array<float, 8> w{};
+    int n = 0;
+    auto add = [&](uint16_t i, float weight) {
+        if (weight <= 0) return;
+        for (int k = 0; k < n; ++k)
+            if (idx[k] == i) {
+                w[k] += weight;
+                return;
+            }
+        idx[n] = i;
+        w[n++] = weight;
+    };
+    for (int k = 0; k < 4; ++k)
+        add(a.index[k], a.weight[k] * (1 - t));
+    for (int k = 0; k < 4; ++k)
+        add(b.index[k], b.weight[k] * t);
+    BoneWeight out;
+    out.weight = {0, 0, 0, 0};
+    float sum = 0;
+    for (int slot = 0; slot < 4 && n > 0; ++slot) {
+        int best = 0;
+        for (int k = 1; k < n; ++k)
+            if (w[k] > w[best]) best = k;
+        out.index[slot] = idx[best];
+        out.weight[slot] = w[best];
+        sum += w[best];
+        idx[best] = idx[n - 1];
+        w[best] = w[--n];
+    }
+    if (sum > 0)
+        for (auto& x : out.weight)
+            x /= sum;
+    else
+        out.weight = {1, 0, 0, 0};
+    return out;
+}
+
+CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative, Mesh& positive,
+                           std::span<const Matrix4> skin) {
+    Scratch& s = *_s;
+    _stats = {};
+    const size_t V = mesh.positions.size();
+    const Vector3* P = mesh.positions.data();
+    const bool skinned = !skin.empty() && mesh.hasBoneWeights();
+    const float eps = settings.epsilon;
+    const Vector3 N = plane.normal;
+    const float D = plane.distance;
+
+    // Pass 1: signed distance and side byte per vertex.
+    s.dist.resize(V);
+    s.side.resize(V);
+    s.mapNeg.resize(V);
+    s.mapPos.resize(V);
+    const Vector3* C = P; // positions the plane sees
+    if (skinned) {
+        s.posed.resize(V);
+        const BoneWeight* bw = mesh.boneWeights.data();
+        for (size_t v = 0; v < V; ++v) {
+            Vector4 acc(0);
+            const Vector4 p(P[v], 1);
+            for (int k = 0; k < 4; ++k) {
+                float w = bw[v].weight[k];
+                if (w == 0) continue;
+                if (bw[v].index[k] >= skin.size()) {
+                    _error = "bone index " + std::to_string(bw[v].index[k]) + " of vertex " +
+                             std::to_string(v) + " is past the " + std::to_string(skin.size()) +
+                             " skin matrices";
+                    return CutOutcome::BadInput;
+                }
+                acc += (skin[bw[v].index[k]] * p) * w;
+            }
+            s.posed[v] = Vector3(acc);
+        }
+        C = s.posed.data();
+    }
+    size_t negCount = 0, posCount = 0;
+    {
+        float* dist = s.dist.data();
+        uint8_t* side = s.side.data();
+        uint32_t* mn = s.mapNeg.data();
+        uint32_t* mp = s.mapPos.data();
+        for (size_t v = 0; v < V; ++v) {
+            float d = N.x * C[v].x + N.y * C[v].y + N.z * C[v].z + D;
+            uint8_t sd = d < -eps ? kNeg : (d > eps ? kPos : kOn);
+            negCount += sd == kNeg;
+            posCount += sd == kPos;
+            dist[v] = sd == kOn ? 0.0f : d;
+            side[v] = sd;
+            mn[v] = kNone;
+            mp[v] = kNone;
+        }
+    }
+    // Whole meshes on one side are settled before touching the triangles, unless their indices
+    // are bad, which every outcome must report.
+    if (posCount == 0 || negCount == 0) {
+        for (auto& sub : mesh.submeshes)
+            for (uint32_t i : sub)
+                if (i >= V) {
+                    _error = "index " + std::to_string(i) + " is past the " + std::to_string(V) + " vertices";
+                    return CutOutcome::BadInput;
+                }
+        return posCount == 0 ? CutOutcome::AllNegative : CutOutcome::AllPositive;
+    }
+
+    const size_t subCount = mesh.submeshes.size();
+    s.neg.mesh = &negative;
+    s.pos.mesh = &positive;
+    for (Scratch::Half* h : {&s.neg, &s.pos}) {
+        h->newToOld.clear();
+        h->mesh->submeshes.resize(subCount + 1);
+        for (size_t i = 0; i <= subCount; ++i) {
+            h->mesh->submeshes[i].clear();
+            if (i < subCount) h->mesh->submeshes[i].reserve(mesh.submeshes[i].size());
+        }
+    }
+    s.edges.clear();
+    s.capPoints.clear();
+    s.cap2d.clear();
+    s.segments.clear();
+    s.planeEdges.clear();
+    s.edgeTable.Begin(64);
+    s.pointTable.Begin(64);
+
+    const float* dist = s.dist.data();
+    const uint8_t* side = s.side.data();
+    uint32_t* mapNeg = s.mapNeg.data();
+    uint32_t* mapPos = s.mapPos.data();
+    std::vector<uint32_t>& negOld = s.neg.newToOld;
+    std::vector<uint32_t>& posOld = s.pos.newToOld;
+
+    auto mapN = [&](uint32_t v) {
+        uint32_t m = mapNeg[v];
+        if (m == kNone) {
+            m = mapNeg[v] = uint32_t(negOld.size());
+            negOld.push_back(v);
+        }
+        return m;
+    };
+    auto mapP = [&](uint32_t v) {
+        uint32_t m = mapPos[v];
+        if (m == kNone) {
+            m = mapPos[v] = uint32_t(posOld.size());
+            posOld.push_back(v);
+        }
+        return m;
+    };
+    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source) {
+        bool inserted;
+        uint32_t& slot = s.pointTable.Find(KeyOf(planePos), HashPoint(KeyOf(planePos)), inserted);
+        if (inserted) {
+            slot = uint32_t(s.capPoints.size());
+            s.capPoints.push_back({meshPos, source});
+            s.cap2d.push_back({}); // filled once the plane basis is known
+        }
+        return slot;
+    };
+    // Cut edge between a negative vertex n and a positive vertex p: one record per welded index
+    // pair, one cap point per position.
+    auto edgeVertex = [&](uint32_t a, uint32_t b) -> const Scratch::EdgeRec& {
+        uint32_t n = side[a] == kNeg ? a : b;
+        uint32_t p = n == a ? b : a;
+        uint64_t key = (uint64_t(n) << 32) | p;
+        bool inserted;
+        uint32_t& slot = s.edgeTable.Find(key, HashEdge(key), inserted);
+        if (inserted) {
+            slot = uint32_t(s.edges.size());
+            float t = dist[n] / (dist[n] - dist[p]);
+            Vector3 cpos = C[n] + (C[p] - C[n]) * t;
+            Vector3 mpos = skinned ? P[n] + (P[p] - P[n]) * t : cpos;
+            uint32_t rec = slot;
+            Scratch::EdgeRec e{n, p, t, uint32_t(negOld.size()), uint32_t(posOld.size()), 0};
+            negOld.push_back(kEdgeFlag | rec);
+            posOld.push_back(kEdgeFlag | rec);
+            s.edges.push_back(e);
+            s.edges.back().capPoint = capPointAt(cpos, mpos, kEdgeFlag | rec);
+        }
+        return s.edges[slot];
+    };
+    auto onPoint = [&](uint32_t v) { return capPointAt(C[v], P[v], v); };
+    auto segment = [&](uint32_t from, uint32_t to) {
+        s.segments.push_back(from);
+        s.segments.push_back(to);
+    };
+
+    // Pass 2: route every triangle by its case.
+    uint32_t splits = 0;
+    for (size_t si = 0; si < subCount; ++si) {
+        const std::vector<uint32_t>& src = mesh.submeshes[si];
+        std::vector<uint32_t>& outN = negative.submeshes[si];
+        std::vector<uint32_t>& outP = positive.submeshes[si];
+        const size_t triEnd = src.size() - src.size() % 3;
+        for (size_t i = 0; i < triEnd; i += 3) {
+            uint32_t tv[3] = {src[i], src[i + 1], src[i + 2]};
+            if (tv[0] >= V || tv[1] >= V || tv[2] >= V) {
+                uint32_t bad = std::max({tv[0], tv[1], tv[2]});
+                _error = "sub-mesh " + std::to_string(si) + " triangle " + std::to_string(i / 3) +
+                         ": index " + std::to_string(bad) + " is past the " + std::to_string(V) + " vertices";
+                return CutOutcome::BadInput;
+            }
+            const int c = side[tv[0]] * 9 + side[tv[1]] * 3 + side[tv[2]];
+            const Case& k = kCases[c];
+            switch (k.kind) {
+            case Kind::Neg:
+                outN.push_back(mapN(tv[0]));
+                outN.push_back(mapN(tv[1]));
+                outN.push_back(mapN(tv[2]));
+                if (k.onEdge != 3) {
+                    uint32_t a = tv[k.onEdge], b = tv[(k.onEdge + 1) % 3];
+                    uint32_t pa = onPoint(a), pb = onPoint(b);
+                    s.planeEdges.push_back({pb, pa, 0});
+                }
+                break;
+            case Kind::Pos:
+                outP.push_back(mapP(tv[0]));
+                outP.push_back(mapP(tv[1]));
+                outP.push_back(mapP(tv[2]));
+                break;
+            case Kind::Coplanar: {
+                // A face lying in the plane bounds the solid behind it.
+                Vector3 fn = glm::cross(C[tv[1]] - C[tv[0]], C[tv[2]] - C[tv[0]]);
+                if (glm::dot(fn, N) > 0) {
+                    outN.push_back(mapN(tv[0]));
+                    outN.push_back(mapN(tv[1]));
+                    outN.push_back(mapN(tv[2]));
+                    uint32_t p0 = onPoint(tv[0]), p1 = onPoint(tv[1]), p2 = onPoint(tv[2]);
+                    s.planeEdges.push_back({p1, p0, 0});
+                    s.planeEdges.push_back({p2, p1, 0});
+                    s.planeEdges.push_back({p0, p2, 0});
+                } else {
+                    outP.push_back(mapP(tv[0]));
+                    outP.push_back(mapP(tv[1]));
+                    outP.push_back(mapP(tv[2]));
+                }
+                break;
+            }
+            case Kind::SplitLone: {
+                ++splits;
+                uint32_t v0 = tv[k.rot], v1 = tv[(k.rot + 1) % 3], v2 = tv[(k.rot + 2) % 3];
+                const auto& e01 = edgeVertex(v0, v1);
+                uint32_t n01 = e01.negVert, p01 = e01.posVert, c01 = e01.capPoint;
+                const auto& e02 = edgeVertex(v0, v2);
+                uint32_t n02 = e02.negVert, p02 = e02.posVert, c02 = e02.capPoint;
+                if (side[v0] == kNeg) {
+                    outN.insert(outN.end(), {mapN(v0), n01, n02});
+                    uint32_t a = mapP(v1), b = mapP(v2);
+                    outP.insert(outP.end(), {p01, a, b, p01, b, p02});
+                    segment(c02, c01);
+                } else {
+                    outP.insert(outP.end(), {mapP(v0), p01, p02});
+                    uint32_t a = mapN(v1), b = mapN(v2);
+                    outN.insert(outN.end(), {n01, a, b, n01, b, n02});
+                    segment(c01, c02);
+                }
+                break;
+            }
+            case Kind::SplitOn: {
+                ++splits;
+                uint32_t v0 = tv[k.rot], v1 = tv[(k.rot + 1) % 3], v2 = tv[(k.rot + 2) % 3];
+                const auto& e = edgeVertex(v1, v2);
+                uint32_t n12 = e.negVert, p12 = e.posVert, c12 = e.capPoint;
+                uint32_t c0 = onPoint(v0);
+                if (side[v1] == kNeg) {
+                    outN.insert(outN.end(), {mapN(v0), mapN(v1), n12});
+                    outP.insert(outP.end(), {mapP(v0), p12, mapP(v2)});
+                    segment(c0, c12);
+                } else {
+                    outP.insert(outP.end(), {mapP(v0), mapP(v1), p12});
+                    outN.insert(outN.end(), {mapN(v0), n12, mapN(v2)});
+                    segment(c12, c0);
+                }
+                break;
+            }
+            }
+        }
+    }
+    _stats.splitTriangles = splits;
+
+    bool anyNeg = false, anyPos = false;
+    for (size_t i = 0; i < subCount; ++i) {
+        anyNeg |= !negative.submeshes[i].empty();
+        anyPos |= !positive.submeshes[i].empty();
+    }
+    if (!anyPos || !anyNeg) return anyPos ? CutOutcome::AllPositive : CutOutcome::AllNegative;
+
+    // In-plane edges of negative faces bound the cut only where the face across is not negative
+    // too; such pairs come in opposite directions and cancel.
+    if (!s.planeEdges.empty()) {
+        for (auto& e : s.planeEdges)
+            e[2] = e[0] < e[1] ? 0 : 1;
+        std::sort(s.planeEdges.begin(), s.planeEdges.end(), [](const auto& a, const auto& b) {
+            uint32_t a0 = std::min(a[0], a[1]), a1 = std::max(a[0], a[1]);
+            uint32_t b0 = std::min(b[0], b[1]), b1 = std::max(b[0], b[1]);
+            return a0 != b0 ? a0 < b0 : a1 < b1;
+        });
+        for (size_t i = 0; i < s.planeEdges.size();) {
+            size_t j = i;
+            int net = 0;
+            uint32_t lo = std::min(s.planeEdges[i][0], s.planeEdges[i][1]);
+            uint32_t hi = std::max(s.planeEdges[i][0], s.planeEdges[i][1]);
+            while (j < s.planeEdges.size() && std::min(s.planeEdges[j][0], s.planeEdges[j][1]) == lo &&
+                   std::max(s.planeEdges[j][0], s.planeEdges[j][1]) == hi) {
+                net += s.planeEdges[j][2] == 0 ? 1 : -1;
+                ++j;
+            }
+            for (; net > 0; --net)
+                segment(lo, hi);
+            for (; net < 0; ++net)
+                segment(hi, lo);
+            i = j;
+        }
+    }
+
+    // Cap: 2D coordinates in a basis (u, v) with cross(u, v) = normal, so counter-clockwise loops
+    // face along the normal.
+    const Vector3 U =
+        Normalize(std::abs(N.x) < 0.9f ? glm::cross(Vector3(1, 0, 0), N) : glm::cross(Vector3(0, 1, 0), N));
+    const Vector3 W = glm::cross(N, U);
+    const size_t capCount = s.capPoints.size();
+    Vector2 lo(1e30f), hi(-1e30f);
+    for (size_t i = 0; i < capCount; ++i) {
+        uint32_t src = s.capPoints[i].source;
+        Vector3 cp;
+        if (src & kEdgeFlag) {
+            const auto& e = s.edges[src & ~kEdgeFlag];
+            cp = C[e.n] + (C[e.p] - C[e.n]) * e.t;
+        } else {
+            cp = C[src];
+        }
+        Vector2 q(glm::dot(cp, U), glm::dot(cp, W));
+        s.cap2d[i] = q;
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    s.capTris.clear();
+    s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.capTris);
+    _stats.capPoints = uint32_t(capCount);
+    _stats.capLoops = s.triangulator.outerLoops();
+    _stats.capHoles = s.triangulator.holes();
+    _stats.capTriangles = uint32_t(s.capTris.size() / 3);
+
+    // Vertex streams, one at a time.
+    const bool hasN = mesh.hasNormals(), hasUV = mesh.hasUVs(), hasBW = mesh.hasBoneWeights();
+    const bool hasCol = mesh.colors.size() == V;
+    const float uvScale = 1.0f / std::max(1e-20f, std::max(hi.x - lo.x, hi.y - lo.y));
+    // Skinned caps: the plane normal brought back into mesh space through each point's main bone.
+    auto capNormal = [&](const BoneWeight& w) {
+        if (!skinned) return N;
+        int best = 0;
+        for (int k = 1; k < 4; ++k)
+            if (w.weight[k] > w.weight[best]) best = k;
+        const Matrix4& m = skin[w.index[best]];
+        return Normalize(Vector3(glm::transpose(m) * Vector4(N, 0)));
+    };
+    if (hasBW) {
+        s.edgeWeights.resize(s.edges.size());
+        for (size_t i = 0; i < s.edges.size(); ++i) {
+            const auto& e = s.edges[i];
+            s.edgeWeights[i] = BlendBoneWeights(mesh.boneWeights[e.n], mesh.boneWeights[e.p], e.t);
+        }
+    }
+    auto capWeights = [&](uint32_t src) -> const BoneWeight& {
+        return (src & kEdgeFlag) ? s.edgeWeights[src & ~kEdgeFlag] : mesh.boneWeights[src];
+    };
+    for (Scratch::Half* h : {&s.neg, &s.pos}) {
+        Mesh& out = *h->mesh;
+        const bool isNeg = h == &s.neg;
+        const std::vector<uint32_t>& old = h->newToOld;
+        const size_t n = old.size();
+        const size_t total = n + capCount;
+        out.name = mesh.name;
+        out.bindPoses = mesh.bindPoses;
+        out.positions.resize(total);
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t o = old[i];
+            if (o & kEdgeFlag) {
+                const auto& e = s.edges[o & ~kEdgeFlag];
+                out.positions[i] = P[e.n] + (P[e.p] - P[e.n]) * e.t;
+            } else {
+                out.positions[i] = P[o];
+            }
+        }
+        for (size_t i = 0; i < capCount; ++i)
+            out.positions[n + i] = s.capPoints[i].position;
+        if (hasN) {
+            out.normals.resize(total);
+            const Vector3* src = mesh.normals.data();
+            for (size_t i = 0; i < n; ++i) {
+                uint32_t o = old[i];
+                if (o & kEdgeFlag) {
+                    const auto& e = s.edges[o & ~kEdgeFlag];
+                    out.normals[i] = Normalize(src[e.n] + (src[e.p] - src[e.n]) * e.t);
+                } else {
+                    out.normals[i] = src[o];
+                }
+            }
+            for (size_t i = 0; i < capCount; ++i) {
+                Vector3 cn = skinned ? capNormal(capWeights(s.capPoints[i].source)) : N;
+                out.normals[n + i] = isNeg ? cn : -cn;
+            }
+        } else {
+            out.normals.clear();
+        }
+        if (hasUV) {
+            out.uvs.resize(total);
+            const Vector2* src = mesh.uvs.data();
+            for (size_t i = 0; i < n; ++i) {
+                uint32_t o = old[i];
+                if (o & kEdgeFlag) {
+                    const auto& e = s.edges[o & ~kEdgeFlag];
+                    out.uvs[i] = src[e.n] + (src[e.p] - src[e.n]) * e.t;
+                } else {
+                    out.uvs[i] = src[o];
+                }
+            }
+            for (size_t i = 0; i < capCount; ++i) {
+                Vector2 q = (s.cap2d[i] - lo) * uvScale;
+                // Seen from the positive side the basis is mirrored; mirror u back.
+                out.uvs[n + i] = isNeg ? q : Vector2(1.0f - q.x, q.y);
+            }
+        } else {
+            out.uvs.clear();
+        }
+        if (hasCol) {
+            out.colors.resize(total);
+            const Color* src = mesh.colors.data();
+            for (size_t i = 0; i < n; ++i) {
+                uint32_t o = old[i];
+                if (o & kEdgeFlag) {
+                    const auto& e = s.edges[o & ~kEdgeFlag];
+                    out.colors[i] = Color::Lerp(src[e.n], src[e.p], e.t);
+                } else {
+                    out.colors[i] = src[o];
+                }
+            }
+            for (size_t i = 0; i < capCount; ++i)
+                out.colors[n + i] = settings.capColor;
+        } else {
+            out.colors.clear();
+        }
+        if (hasBW) {
+            out.boneWeights.resize(total);
+            const BoneWeight* src = mesh.boneWeights.data();
+            for (size_t i = 0; i < n; ++i) {
+                uint32_t o = old[i];
+                if (o & kEdgeFlag) {
+                    out.boneWeights[i] = s.edgeWeights[o & ~kEdgeFlag];
+                } else {
+                    out.boneWeights[i] = src[o];
+                }
+            }
+            for (size_t i = 0; i < capCount; ++i)
+                out.boneWeights[n + i] = capWeights(s.capPoints[i].source);
+        } else {
+            out.boneWeights.clear();
+        }
+        std::vector<uint32_t>& capOut = out.submeshes[subCount];
+        capOut.resize(s.capTris.size());
+        const uint32_t base = uint32_t(n);
+        for (size_t i = 0; i < s.capTris.size(); i += 3) {
+            capOut[i] = base + s.capTris[i];
+            // The positive half's cap faces the other way.
+            capOut[i + 1] = base + s.capTris[isNeg ? i + 1 : i + 2];
+            capOut[i + 2] = base + s.capTris[isNeg ? i + 2 : i + 1];
+        }
+        out.MarkChanged();
+    }
+    return CutOutcome::Cut;
+}
+
+} // namespace Engine

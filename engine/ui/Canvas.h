@@ -1,0 +1,36 @@
+#pragma once
+// The root of an interface tree, drawn over the whole screen. Layout happens in canvas units: the
+// canvas is `referenceResolution` big after scaling the screen by scaleFactor, which blends (in log
+// space) between matching the reference width (matchWidthOrHeight = 0) and height (1). So a
+// 1080-wide layout keeps its proportions on any portrait phone and never stretches.
+//
+// The canvas object's Transform sits at the screen centre with scale = scaleFactor, so the world
+// position of any interface object is its position in screen pixels (origin bottom-left).
+#include "engine/core/Component.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine::UI {
+
+class Canvas final : public Component {
+    DR_COMPONENT(Canvas)
+public:
+    Vector2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0;
+    // Canvases with a higher order draw on top and are hit first.
+    int sortingOrder = 0;
+
+    static float ScaleFor(Vector2 screen, Vector2 reference, float match);
+    float scaleFactor() const;
+    // Size of the canvas rectangle in canvas units for the current screen.
+    Vector2 size() const;
+    RectTransform& rectTransform() const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Places the root for the current screen size (done by the UI system every layout).
+    void UpdateRoot();
+};
+
+} // namespace Engine::UI

@@ -1,0 +1,42 @@
+#pragma once
+// Appends the geometry of interface elements to a DrawList, merging consecutive elements that use
+// the same texture into one command. Untextured shapes and text share the glyph atlas (it keeps a
+// white block), so a screen of panels, shapes and labels is usually a single command.
+#include <memory>
+
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Geometry.h"
+
+namespace Engine::UI {
+
+class DrawBuilder {
+public:
+    DrawBuilder(DrawList& list, std::shared_ptr<const Texture> atlas, Vector2 whiteTexel);
+
+    // The element being drawn: local units to screen pixels.
+    Affine2 matrix;
+    float pixelsPerUnit = 1;
+
+    // A shape mesh in local units; uv runs over `r` from uvMin to uvMax. A null sprite is white.
+    void AddShape(const ShapeMesh& m, const Rect& r, const Sprite* sprite, const Color& c);
+    // A glyph: quad corners in local units, uv in atlas pixels. `snap` puts the quad on whole pixels.
+    void AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uvMaxPx, const Color& c, bool snap);
+    // Turns the atlas coordinates into normalised ones; call once after the last element.
+    void Finish();
+
+    DrawList& list() { return _list; }
+
+private:
+    void Use(const std::shared_ptr<const Texture>& t, bool atlas);
+    void NoteAtlasVertices(size_t first, size_t last);
+
+    DrawList& _list;
+    std::shared_ptr<const Texture> _atlas;
+    Vector2 _white;
+    std::vector<std::pair<size_t, size_t>> _atlasRanges;
+};
+
+// Packs a colour into vertex bytes, clamped to 0..1.
+void PackColor(const Color& c, Vertex& v);
+
+} // namespace Engine::UI

@@ -1,0 +1,171 @@
+#include "engine/ui/DrawList.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+// The decoder is private to this file, so it cannot clash with another part's copy.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+#include "engine/ui/DrawBuilder.h"
+
+namespace Engine::UI {
+namespace {
+std::atomic<uint64_t> g_nextTextureId{1};
+}
+
+Texture::Texture(int w, int h, TextureFormat f)
+    : id(g_nextTextureId++), width(std::max(w, 1)), height(std::max(h, 1)), format(f) {
+    pixels.assign(static_cast<size_t>(width) * height * bytesPerTexel(), 0);
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        Log::ErrorF("UI texture \"{}\": cannot read the image ({}); expected a PNG or JPEG file", path,
+                    stbi_failure_reason() ? stbi_failure_reason() : "unknown reason");
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(w, h, TextureFormat::Rgba8);
+    std::memcpy(t->pixels.data(), data, static_cast<size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return t;
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> t) {
+    if (!t) return nullptr;
+    auto s = std::make_shared<Sprite>();
+    s->texture = std::move(t);
+    return s;
+}
+
+void DrawList::Clear() {
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+}
+
+void PackColor(const Color& c, Vertex& v) {
+    auto b = [](float x) { return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    v.r = b(c.r);
+    v.g = b(c.g);
+    v.b = b(c.b);
+    v.a = b(c.a);
+}
+
+DrawBuilder::DrawBuilder(DrawList& list, std::shared_ptr<const Texture> atlas, Vector2 whiteTexel)
+    : _list(list), _atlas(std::move(atlas)), _white(whiteTexel) {}
+
+void DrawBuilder::Use(const std::shared_ptr<const Texture>& t, bool) {
+    if (_list.commands.empty() || _list.commands.back().texture != t) {
+        DrawCommand cmd;
+        cmd.texture = t;
+        cmd.firstIndex = static_cast<uint32_t>(_list.indices.size());
+        _list.commands.push_back(std::move(cmd));
+    }
+}
+
+void DrawBuilder::NoteAtlasVertices(size_t first, size_t last) {
+    if (!_atlasRanges.empty() && _atlasRanges.back().second == first)
+        _atlasRanges.back().second = last;
+    else
+        _atlasRanges.emplace_back(first, last);
+}
+
+void DrawBuilder::AddShape(const ShapeMesh& m, const Rect& r, const Sprite* sprite, const Color& c) {
+    if (m.indices.empty()) return;
+    bool textured = sprite && sprite->texture;
+    if (textured)
+        Use(sprite->texture, false);
+    else
+        Use(_atlas, true);
+    size_t first = _list.vertices.size();
+    Vector2 uvMin = textured ? sprite->uvMin : _white;
+    Vector2 uvSpan = textured ? sprite->uvMax - sprite->uvMin : Vector2(0);
+    Vector2 invSize{r.width != 0 ? 1.0f / r.width : 0.0f, r.height != 0 ? 1.0f / r.height : 0.0f};
+    Vertex v;
+    PackColor(c, v);
+    const float alpha = static_cast<float>(v.a);
+    _list.vertices.resize(first + m.vertices.size());
+    Vertex* dst = _list.vertices.data() + first;
+    const Affine2 mx = matrix;
+    const Vector2 rmin = r.min();
+    const Vector2 uvScale = invSize * uvSpan;
+    for (const ShapeVertex& sv : m.vertices) {
+        // Fields written straight into place: a byte store into a stack copy stalls the loop.
+        dst->position = {mx.a * sv.p.x + mx.c * sv.p.y + mx.tx, mx.b * sv.p.x + mx.d * sv.p.y + mx.ty};
+        dst->uv = uvMin + (sv.p - rmin) * uvScale;
+        dst->r = v.r;
+        dst->g = v.g;
+        dst->b = v.b;
+        dst->a = sv.alpha >= 1.0f   ? static_cast<uint8_t>(alpha)
+                 : sv.alpha <= 0.0f ? uint8_t{0}
+                                    : static_cast<uint8_t>(alpha * sv.alpha + 0.5f);
+        ++dst;
+    }
+    uint32_t base = static_cast<uint32_t>(first);
+    size_t firstIndex = _list.indices.size();
+    _list.indices.resize(firstIndex + m.indices.size());
+    uint32_t* idx = _list.indices.data() + firstIndex;
+    for (uint32_t i : m.indices)
+        *idx++ = base + i;
+    _list.commands.back().indexCount += static_cast<uint32_t>(m.indices.size());
+    if (!textured) NoteAtlasVertices(first, _list.vertices.size());
+}
+
+void DrawBuilder::AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uvMaxPx, const Color& c,
+                           bool snap) {
+    Use(_atlas, true);
+    Vector2 p0 = matrix.Apply(min);
+    Vector2 p1 = matrix.Apply({max.x, min.y});
+    Vector2 p2 = matrix.Apply(max);
+    Vector2 p3 = matrix.Apply({min.x, max.y});
+    if (snap) {
+        // Axis-aligned at raster scale: move the quad to whole pixels so texels map 1:1.
+        Vector2 shift = glm::round(p3) - p3;
+        p0 += shift;
+        p1 += shift;
+        p2 += shift;
+        p3 += shift;
+    }
+    size_t first = _list.vertices.size();
+    Vertex v;
+    PackColor(c, v);
+    _list.vertices.resize(first + 4);
+    Vertex* dst = _list.vertices.data() + first;
+    const Vector2 pos[4] = {p0, p1, p2, p3};
+    const Vector2 uv[4] = {uvMinPx, {uvMaxPx.x, uvMinPx.y}, uvMaxPx, {uvMinPx.x, uvMaxPx.y}};
+    for (int k = 0; k < 4; ++k) {
+        dst[k].position = pos[k];
+        dst[k].uv = uv[k];
+        dst[k].r = v.r;
+        dst[k].g = v.g;
+        dst[k].b = v.b;
+        dst[k].a = v.a;
+    }
+    uint32_t b = static_cast<uint32_t>(first);
+    _list.indices.insert(_list.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    _list.commands.back().indexCount += 6;
+    NoteAtlasVertices(first, _list.vertices.size());
+}
+
+void DrawBuilder::Finish() {
+    if (!_atlas) return;
+    Vector2 inv{1.0f / static_cast<float>(_atlas->width), 1.0f / static_cast<float>(_atlas->height)};
+    for (auto [first, last] : _atlasRanges)
+        for (size_t i = first; i < last; ++i)
+            _list.vertices[i].uv *= inv;
+    _atlasRanges.clear();
+}
+
+} // namespace Engine::UI

@@ -1,0 +1,126 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+namespace Engine::UI {
+
+Text::Text(const Text& o)
+    : Graphic(o), text(o.text), font(o.font), fontSize(o.fontSize), alignment(o.alignment), wrap(o.wrap),
+      lineSpacing(o.lineSpacing), bestFit(o.bestFit), minSize(o.minSize), maxSize(o.maxSize) {}
+
+Font* Text::resolvedFont() const { return font ? font.get() : Font::Default().get(); }
+
+Text::Key Text::CurrentKey(const Rect& r) const {
+    Key k;
+    k.text = text;
+    k.font = resolvedFont();
+    k.fontSize = fontSize;
+    k.lineSpacing = lineSpacing;
+    k.minSize = minSize;
+    k.maxSize = maxSize;
+    k.box = r.size();
+    k.wrap = wrap;
+    k.bestFit = bestFit;
+    return k;
+}
+
+void Text::Relayout(const Key& k) {
+    _key = k;
+    _hasLayout = true;
+    _atlasEntries.clear();
+    _atlasPixelSize = 0;
+    Font* f = const_cast<Font*>(k.font);
+    if (!f) {
+        _layout = TextLayout{};
+        return;
+    }
+    float maxW = k.wrap ? std::max(k.box.x, 1e-3f) : 0;
+    if (!k.bestFit) {
+        _layout = LayoutText(*f, k.text, k.fontSize, maxW, k.lineSpacing);
+        return;
+    }
+    // The largest whole size that fits: binary search, since taller text never fits better.
+    int lo = static_cast<int>(std::floor(std::max(1.0f, k.minSize)));
+    int hi = static_cast<int>(std::floor(std::max(static_cast<float>(lo), k.maxSize)));
+    auto fits = [&](const TextLayout& l) {
+        return l.height <= k.box.y + 1e-3f && (k.wrap || l.width <= k.box.x + 1e-3f);
+    };
+    TextLayout best = LayoutText(*f, k.text, static_cast<float>(lo), maxW, k.lineSpacing);
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        TextLayout l = LayoutText(*f, k.text, static_cast<float>(mid), maxW, k.lineSpacing);
+        if (fits(l)) {
+            lo = mid;
+            best = std::move(l);
+        } else {
+            hi = mid - 1;
+        }
+    }
+    _layout = std::move(best);
+}
+
+const TextLayout& Text::layout() {
+    Key k = CurrentKey(rectTransform().rect());
+    if (!_hasLayout || !(k == _key)) Relayout(k);
+    return _layout;
+}
+
+float Text::preferredWidth() {
+    Font* f = resolvedFont();
+    if (!f) return 0;
+    return LayoutText(*f, text, bestFit ? resolvedFontSize() : fontSize, 0, lineSpacing).width;
+}
+
+float Text::preferredHeight() { return layout().height; }
+
+void Text::Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) {
+    const TextLayout& l = layout();
+    Font* f = const_cast<Font*>(_key.font);
+    if (!f || l.glyphs.empty() || l.fontSize <= 0) return;
+    GlyphAtlas& atlas = GlyphAtlas::Shared();
+    // Rasterise at the size the glyphs will cover on screen; element scale animations reuse it.
+    float rasterPx = std::round(l.fontSize * out.pixelsPerUnit);
+    int px = static_cast<int>(std::clamp(rasterPx, 1.0f, 255.0f));
+    if (px != _atlasPixelSize || _atlasGeneration != atlas.generation() ||
+        _atlasEntries.size() != l.glyphs.size()) {
+        _atlasEntries.clear();
+        _atlasEntries.reserve(l.glyphs.size());
+        for (const PlacedGlyph& g : l.glyphs)
+            _atlasEntries.push_back(atlas.Get(*f, g.glyph, px));
+        // A reset while filling voids the earlier entries: fill once more against the new atlas.
+        if (_atlasGeneration != 0 && _atlasGeneration != atlas.generation()) {
+            _atlasEntries.clear();
+            for (const PlacedGlyph& g : l.glyphs)
+                _atlasEntries.push_back(atlas.Get(*f, g.glyph, px));
+        }
+        _atlasPixelSize = px;
+        _atlasGeneration = atlas.generation();
+    }
+    float unitsPerPixel = l.fontSize / static_cast<float>(px);
+    int col = static_cast<int>(alignment) % 3;
+    int row = static_cast<int>(alignment) / 3;
+    float top = rect.y + rect.height;
+    if (row == 1) top -= (rect.height - l.height) * 0.5f;
+    if (row == 2) top = rect.y + l.height;
+    const Affine2& m = out.matrix;
+    bool snap = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f &&
+                std::fabs(m.a * unitsPerPixel - 1.0f) < 1e-3f &&
+                std::fabs(m.d * unitsPerPixel - 1.0f) < 1e-3f;
+    for (size_t i = 0; i < l.glyphs.size(); ++i) {
+        const GlyphAtlas::Entry& e = _atlasEntries[i];
+        if (e.width == 0) continue;
+        const PlacedGlyph& g = l.glyphs[i];
+        const TextLine& line = l.lines[static_cast<size_t>(g.line)];
+        float x0 = rect.x;
+        if (col == 1) x0 += (rect.width - line.width) * 0.5f;
+        if (col == 2) x0 += rect.width - line.width;
+        Vector2 mn{x0 + g.x + static_cast<float>(e.left) * unitsPerPixel,
+                   top + g.baseline + static_cast<float>(e.top - e.height) * unitsPerPixel};
+        Vector2 mx = mn + Vector2(static_cast<float>(e.width), static_cast<float>(e.height)) * unitsPerPixel;
+        out.AddGlyph(mn, mx, {static_cast<float>(e.x), static_cast<float>(e.y)},
+                     {static_cast<float>(e.x + e.width), static_cast<float>(e.y + e.height)}, finalColor,
+                     snap);
+    }
+}
+
+} // namespace Engine::UI

@@ -1,0 +1,31 @@
+#pragma once
+// An on/off switch: a click flips isOn and reports the new value; its `graphic` (a check mark) is
+// drawn only while it is on.
+#include "engine/core/Event.h"
+#include "engine/ui/Selectable.h"
+
+namespace Engine::UI {
+
+class Toggle final : public Selectable {
+    DR_COMPONENT(Toggle)
+public:
+    Toggle() = default;
+    Toggle(const Toggle& o) : Selectable(o), graphic(o.graphic), _isOn(o._isOn) {}
+
+    Ref<Graphic> graphic;
+    Event<bool> onValueChanged;
+
+    bool isOn() const { return _isOn; }
+    void SetIsOn(bool on, bool notify = true);
+
+    void Awake() override { Sync(); }
+    void OnPointerClick(const PointerEvent&) override {
+        if (IsInteractable()) SetIsOn(!_isOn);
+    }
+
+private:
+    void Sync();
+    bool _isOn = false;
+};
+
+} // namespace Engine::UI

@@ -1,0 +1,252 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/DrawBuilder.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Shine.h"
+#include "engine/ui/View.h"
+
+namespace Engine::UI {
+namespace {
+
+Affine2 LocalAffine(const Transform& t) {
+    const Vector3& p = t.localPosition();
+    const Vector3& s = t.localScale();
+    const Quaternion& q = t.localRotation();
+    if (q.x == 0 && q.y == 0 && q.z == 0) return {s.x, 0, 0, s.y, p.x, p.y};
+    glm::mat3 r = glm::mat3_cast(q);
+    return {r[0][0] * s.x, r[0][1] * s.x, r[1][0] * s.y, r[1][1] * s.y, p.x, p.y};
+}
+
+} // namespace
+
+UISystem::UISystem(World& world) : _world(world) {}
+UISystem::~UISystem() = default;
+
+void UISystem::Register(Canvas* c) {
+    if (std::find(_canvases.begin(), _canvases.end(), c) == _canvases.end()) _canvases.push_back(c);
+    _laidOut = false;
+}
+
+void UISystem::Unregister(Canvas* c) {
+    std::erase(_canvases, c);
+    _laidOut = false;
+}
+
+void UISystem::RegisterAnimated(Component* owner, Animated* a) { _animated.push_back({owner, a}); }
+
+void UISystem::UnregisterAnimated(Component* owner) {
+    for (auto& e : _animated)
+        if (e.owner == owner) {
+            e.owner = nullptr;
+            e.anim = nullptr;
+            _animatedHoles = true;
+        }
+}
+
+void UISystem::OnObjectDestroyed(Object& o) {
+    // Element pointers may now dangle; the next query lays out again.
+    _laidOut = false;
+    if (_pressTarget.get() == &o) _pressTarget = nullptr;
+}
+
+void UISystem::Visit(RectTransform& rt, int parent, const Affine2& parentMatrix, Inherited st) {
+    const Transform& t = rt.gameObject().transform();
+    Vector2 s = rt.animScale * rt.feedbackScale;
+    Affine2 m = parentMatrix * LocalAffine(t);
+    if (rt.animOffset != Vector2(0, 0) || s != Vector2(1, 1))
+        m = m * Affine2::Translate(rt.animOffset) * Affine2::Scale(s);
+    rt._draw = m;
+    rt._drawValid = true;
+
+    if (CanvasGroup* g = rt._group) {
+        if (g->ignoreParentGroups) st = Inherited{};
+        st.alpha *= g->alpha;
+        st.interactable = st.interactable && g->interactable;
+        st.blocks = st.blocks && g->blocksRaycasts;
+    }
+    if (View* v = rt._view) {
+        if (v->state() == VisibilityState::Hidden) {
+            rt._drawValid = false;
+            return;
+        }
+        if (v->state() == VisibilityState::Hiding) st.blocks = false;
+    }
+    st.alpha *= rt.animAlpha;
+    if (rt._selectable) rt._selectable->_groupsAllow = st.interactable;
+
+    Vector2 size = rt.size();
+    Element e;
+    e.rect = &rt;
+    e.graphic = rt._graphic;
+    e.shine = rt._shine;
+    e.selectable = rt._selectable;
+    e.parent = parent;
+    e.matrix = m;
+    e.local = {-rt._pivot.x * size.x, -rt._pivot.y * size.y, size.x, size.y};
+    e.alpha = st.alpha;
+    e.raycast = st.blocks;
+    int index = static_cast<int>(_elements.size());
+    _elements.push_back(e);
+
+    for (Transform* child : t.children()) {
+        GameObject& cgo = child->gameObject();
+        if (!cgo.activeSelf() || cgo.IsDestroying()) continue;
+        RectTransform* crt = FindRect(cgo);
+        if (!crt) continue;
+        crt->LayoutIn(size, rt._pivot);
+        crt->_canvas = rt._canvas;
+        Visit(*crt, index, m, st);
+    }
+}
+
+void UISystem::Layout() {
+    _elements.clear();
+    std::stable_sort(_canvases.begin(), _canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : _canvases) {
+        if (!c->isActiveAndEnabled()) continue;
+        c->UpdateRoot();
+        Visit(c->rectTransform(), -1, Affine2{}, Inherited{});
+    }
+    _laidOut = true;
+}
+
+const DrawList& UISystem::BuildDrawList() {
+    Layout();
+    _list.Clear();
+    _list.screenWidth = Screen::width();
+    _list.screenHeight = Screen::height();
+    GlyphAtlas& atlas = GlyphAtlas::Shared();
+    DrawBuilder b(_list, atlas.texture(), atlas.whiteTexel());
+    for (const Element& e : _elements) {
+        if (!e.graphic && !e.shine) continue;
+        if (e.alpha <= 0.001f) continue;
+        b.matrix = e.matrix;
+        b.pixelsPerUnit = std::sqrt(std::fabs(e.matrix.Determinant()));
+        if (b.pixelsPerUnit <= 1e-6f) continue;
+        if (Graphic* g = e.graphic) {
+            Color c{g->color.r * g->tint.r, g->color.g * g->tint.g, g->color.b * g->tint.b,
+                    g->color.a * g->tint.a * e.alpha};
+            if (c.a > 0.001f) g->Populate(b, e.local, c);
+        }
+        if (e.shine) e.shine->Populate(b, e.local, e.alpha);
+    }
+    b.Finish();
+    return _list;
+}
+
+bool UISystem::CastLaidOut(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) const {
+    bool found = false;
+    for (int i = static_cast<int>(_elements.size()) - 1; i >= 0; --i) {
+        const Element& e = _elements[static_cast<size_t>(i)];
+        if (!e.raycast || !e.graphic || !e.graphic->raycastTarget) continue;
+        Affine2 inv;
+        if (!e.matrix.Invert(inv)) continue;
+        if (!e.graphic->HitTest(inv.Apply(p), e.local)) continue;
+        RaycastResult r;
+        r.graphic = e.graphic;
+        r.rect = e.rect;
+        for (int j = i; j >= 0; j = _elements[static_cast<size_t>(j)].parent)
+            if (Selectable* s = _elements[static_cast<size_t>(j)].selectable) {
+                r.handler = s;
+                break;
+            }
+        if (!found) top = r;
+        found = true;
+        if (!all) break;
+        all->push_back(r);
+    }
+    return found;
+}
+
+bool UISystem::Raycast(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) {
+    Layout();
+    top = {};
+    return CastLaidOut(p, top, all);
+}
+
+bool UISystem::IsPointerOverUIObject(Vector2 p) {
+    RaycastResult r;
+    return Raycast(p, r);
+}
+
+bool UISystem::IsPointerOverUIObject() { return IsPointerOverUIObject(_world.input().pointerPosition); }
+
+bool IsPointerOverUIObject() { return World::Current().GetSubsystem<UISystem>().IsPointerOverUIObject(); }
+
+void UISystem::DeliverPointer() {
+    const InputState& in = _world.input();
+    Vector2 pos = in.pointerPosition;
+    PointerEvent ev{pos, _pressPosition};
+    if (in.pointerDown) {
+        RaycastResult hit;
+        CastLaidOut(pos, hit, nullptr);
+        _pressTarget = hit.handler;
+        _pressPosition = pos;
+        ev.pressPosition = pos;
+        if (Selectable* s = _pressTarget.get(); s && s->IsInteractable()) {
+            s->_pressed = true;
+            s->OnPointerDown(ev);
+        }
+    } else if (in.pointerHeld) {
+        if (Selectable* s = _pressTarget.get()) {
+            RaycastResult hit;
+            CastLaidOut(pos, hit, nullptr);
+            s->_pressed = hit.handler == s && s->IsInteractable();
+            if (s->IsInteractable()) s->OnDrag(ev);
+        }
+    }
+    if (in.pointerUp) {
+        Ref<Selectable> target = _pressTarget;
+        _pressTarget = nullptr;
+        if (Selectable* s = target.get()) {
+            s->_pressed = false;
+            RaycastResult hit;
+            CastLaidOut(pos, hit, nullptr);
+            bool over = hit.handler == s;
+            s->OnPointerUp(ev);
+            if (over && target && s->IsInteractable()) s->OnPointerClick(ev);
+        }
+    }
+}
+
+void UISystem::OnFrameStart() {
+    const InputState& in = _world.input();
+    if (_canvases.empty()) return;
+    if (in.pointerDown || in.pointerUp || (in.pointerHeld && _pressTarget)) {
+        Layout();
+        DeliverPointer();
+    }
+}
+
+void UISystem::OnTweens(float deltaTime, float unscaledDeltaTime) {
+    ++_ticking;
+    size_t n = _animated.size();
+    for (size_t i = 0; i < n; ++i) {
+        AnimatedEntry e = _animated[i];
+        if (e.anim) e.anim->Tick(deltaTime, unscaledDeltaTime);
+    }
+    if (--_ticking == 0 && _animatedHoles) {
+        std::erase_if(_animated, [](const AnimatedEntry& e) { return e.anim == nullptr; });
+        _animatedHoles = false;
+    }
+}
+
+void UISystem::OnRender() {
+    if (_canvases.empty()) {
+        if (!_list.commands.empty() || !_list.vertices.empty()) _list.Clear();
+        if (_presenter) _presenter(_list);
+        return;
+    }
+    if (autoBuild || _presenter) BuildDrawList();
+    if (_presenter) _presenter(_list);
+}
+
+} // namespace Engine::UI

@@ -1,0 +1,110 @@
+#pragma once
+// The interface of one World. Every frame it
+//   - at frame start: lays out every canvas and delivers the pointer (down, drag, up, click) to
+//     the topmost selectable under it - mouse and first touch alike, through Engine::Input;
+//   - in the tween phase: ticks views, selectables, progress displays and shines;
+//   - at render: lays out again and builds one batched DrawList, handed to the presenter (the GL
+//     pass) when one is set.
+// The pointer ray cast walks the drawn elements from the top: a graphic with raycastTarget under
+// the pointer is hit unless a canvas group above it does not block raycasts or its view is hidden
+// or hiding. "Is the pointer over the interface" is that same cast.
+#include <functional>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Geometry.h"
+
+namespace Engine::UI {
+
+class Animated;
+class Canvas;
+class Graphic;
+class RectTransform;
+class Selectable;
+class Shine;
+
+struct RaycastResult {
+    Graphic* graphic = nullptr;
+    RectTransform* rect = nullptr;
+    // The selectable that receives the pointer: the first one on the hit object or above it.
+    Selectable* handler = nullptr;
+};
+
+class UISystem final : public Subsystem {
+public:
+    explicit UISystem(World& world);
+    ~UISystem() override;
+
+    void OnFrameStart() override;
+    void OnTweens(float deltaTime, float unscaledDeltaTime) override;
+    void OnRender() override;
+    void OnObjectDestroyed(Object& o) override;
+    int Order() const override { return 100; }
+
+    // Positions every element for the current screen size.
+    void Layout();
+    // Lays out and builds the draw list of this moment.
+    const DrawList& BuildDrawList();
+    const DrawList& drawList() const { return _list; }
+    // Build the draw list at every render phase even with no presenter (tests, benchmarks).
+    bool autoBuild = true;
+    // Called with the draw list at every render phase (the GL pass).
+    void SetPresenter(std::function<void(const DrawList&)> presenter) { _presenter = std::move(presenter); }
+
+    // Topmost hit at a screen position, after a fresh layout; `all` receives every hit, top first.
+    bool Raycast(Vector2 screenPosition, RaycastResult& top, std::vector<RaycastResult>* all = nullptr);
+    bool IsPointerOverUIObject(Vector2 screenPosition);
+    // At the current pointer position.
+    bool IsPointerOverUIObject();
+    size_t elementCount() const { return _elements.size(); }
+
+    void Register(Canvas* c);
+    void Unregister(Canvas* c);
+    void RegisterAnimated(Component* owner, Animated* a);
+    void UnregisterAnimated(Component* owner);
+
+private:
+    struct Element {
+        RectTransform* rect;
+        Graphic* graphic;
+        Shine* shine;
+        Selectable* selectable;
+        int parent;
+        Affine2 matrix;
+        Rect local;
+        float alpha;
+        bool raycast;
+    };
+    struct Inherited {
+        float alpha = 1;
+        bool interactable = true;
+        bool blocks = true;
+    };
+    void Visit(RectTransform& rt, int parent, const Affine2& parentMatrix, Inherited st);
+    bool CastLaidOut(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) const;
+    void DeliverPointer();
+
+    World& _world;
+    std::vector<Canvas*> _canvases;
+    std::vector<Element> _elements;
+    bool _laidOut = false;
+    DrawList _list;
+    std::function<void(const DrawList&)> _presenter;
+
+    struct AnimatedEntry {
+        Component* owner;
+        Animated* anim;
+    };
+    std::vector<AnimatedEntry> _animated;
+    bool _animatedHoles = false;
+    int _ticking = 0;
+
+    Ref<Selectable> _pressTarget;
+    Vector2 _pressPosition{0, 0};
+};
+
+// The current world's answer; for game code that has no UISystem at hand.
+bool IsPointerOverUIObject();
+
+} // namespace Engine::UI

@@ -1,0 +1,99 @@
+#include "game/enemies/EnemiesTrigger.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/di/Container.h"
+#include "game/enemies/Enemy.h"
+
+namespace Vantor {
+
+using namespace Engine;
+using Korvel::GameSignals;
+
+void EnemiesTrigger::Inject(Injector& injector) {
+    _signalBus = injector.Resolve<SignalBus>();
+    _gameConfig = injector.TryResolve<Korvel::GameConfig>();
+}
+
+void EnemiesTrigger::Start() {
+    _enemies.clear();
+    for (auto* e : GetComponentsInChildren<Enemy>(false))
+        _enemies.emplace_back(e);
+}
+
+void EnemiesTrigger::OnEnable() {
+    if (_signalBus) _signalBus->Subscribe(this, &EnemiesTrigger::OnTriggerCrossed);
+}
+
+void EnemiesTrigger::OnDisable() {
+    if (_signalBus) _signalBus->Unsubscribe(this, &EnemiesTrigger::OnTriggerCrossed);
+}
+
+void EnemiesTrigger::OnTriggerCrossed(const GameSignals::SplineTriggerSignal& s) {
+    if (s.Trigger != trigger) return;
+    _isActive = true;
+    if (_enemies.empty()) {
+        Log::Info("Trigger Complete");
+        float wait = _gameConfig ? _gameConfig->playerVariables.waitTimeBeforeTrigger : 0.0f;
+        Invoke("TriggerComplete", wait, [this] { TriggerComplete(); });
+    }
+    auto enemies = _enemies;
+    for (auto& e : enemies)
+        if (e) e->Init();
+}
+
+void EnemiesTrigger::RemoveEnemy(Enemy* enemy) {
+    auto it =
+        std::find_if(_enemies.begin(), _enemies.end(), [&](const Ref<Enemy>& e) { return e.get() == enemy; });
+    if (it == _enemies.end()) return;
+    _enemies.erase(it);
+    CheckComplete();
+}
+
+void EnemiesTrigger::AddShootable(EnemyShootable* shot) {
+    if (std::find(_enemyShootables.begin(), _enemyShootables.end(), shot) == _enemyShootables.end())
+        _enemyShootables.push_back(shot);
+}
+
+void EnemiesTrigger::RemoveShootable(EnemyShootable* shot) {
+    std::erase(_enemyShootables, shot);
+    CheckComplete();
+}
+
+void EnemiesTrigger::CheckComplete() {
+    if (_enemies.empty() && _enemyShootables.empty())
+        Invoke("TriggerComplete", 1.0f, [this] { TriggerComplete(); });
+}
+
+void EnemiesTrigger::TriggerComplete() {
+    _isActive = false;
+    if (_signalBus) _signalBus->Fire(GameSignals::EnemiesTriggerCompleteSignal{trigger});
+    onComplete.Invoke();
+}
+
+// ---- Enemy ----
+
+void Enemy::Start() {
+    _enemiesTrigger = GetComponentInParent<EnemiesTrigger>(true);
+    _enemyFeaturesSibling = gameObject().GetComponents<IEnemyFeature>();
+}
+
+void Enemy::Init() {
+    _active = true;
+    for (auto* f : _enemyFeaturesSibling)
+        f->Activate();
+}
+
+void Enemy::SetDead() {
+    if (_dead) return;
+    _dead = true;
+    _active = false;
+    for (auto* f : _enemyFeaturesSibling)
+        f->Deactivate();
+    if (_enemiesTrigger) _enemiesTrigger->RemoveEnemy(this);
+    onDead.Invoke(this);
+}
+
+} // namespace Vantor

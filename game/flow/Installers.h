@@ -1,0 +1,74 @@
+#pragma once
+// The installers: plain classes that fill a container with bindings and declare the signals their
+// scope owns. GameInstaller fills the global container (the bus, the global settings, the progress
+// store, the level-flow and interface signals); LevelInstaller fills each level scene's child
+// container (the level's settings and the level signals, which go with it); ItemsInstaller
+// declares the item signal. Services of other subsystems are bound here as they are built.
+#include <cstdint>
+
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameSettings.h"
+#include "game/flow/GeneralSettings.h"
+
+namespace Engine {
+class Container;
+class SignalBus;
+} // namespace Engine
+
+namespace Korvel {
+
+class StorageManager;
+
+class GameInstaller {
+public:
+    GameSettings gameSettings;
+    GeneralSettings generalSettings;
+
+    // Installs the bus, binds the settings and a new StorageManager (injected when the container
+    // is built), then declares the global signals.
+    void InstallBindings(Engine::Container& container);
+    static void DeclareSignals(Engine::SignalBus& bus);
+};
+
+class AdsInstaller {
+public:
+    void InstallBindings(Engine::Container&) {}
+};
+
+class GameExtraInstaller {
+public:
+    void InstallBindings(Engine::Container&) {}
+};
+
+class UIInstaller {
+public:
+    void InstallBindings(Engine::Container&) {}
+};
+
+class LevelInstaller {
+public:
+    GameConfig gameConfig;
+
+    // Binds the level's GameConfig, then declares the thirteen level signals (all optional).
+    void InstallBindings(Engine::Container& container);
+    static void DeclareSignals(Engine::SignalBus& bus);
+};
+
+namespace Items {
+
+class ItemsInstaller {
+public:
+    class ItemSignals {
+    public:
+        struct ActiveItemChanged {
+            int32_t TypeId = 0;
+            int32_t ItemId = 0;
+        };
+    };
+
+    void InstallBindings(Engine::Container& container);
+    static void DeclareSignals(Engine::SignalBus& bus);
+};
+
+} // namespace Items
+} // namespace Korvel

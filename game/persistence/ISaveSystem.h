@@ -1,0 +1,149 @@
+#pragma once
+// The game's view of a key-value save store. Values of any JSON-serialisable type are kept as
+// their JSON text. Value types (numbers, bools, strings, records) fall back to the default when
+// the stored text is not one of them; reference types are modelled as std::shared_ptr<T>, which
+// may be null. Misuse (an empty or reserved key) throws std::invalid_argument to the caller.
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/TypeName.h"
+#include "game/persistence/Base64.h"
+#include "game/persistence/SaveMode.h"
+
+namespace Quillon::Lite {
+
+// Told true when the file was written, false when the request was refused.
+using SavedToFileCallback = std::function<void(bool)>;
+
+namespace Detail {
+template <typename T>
+struct IsSharedPtr : std::false_type {};
+template <typename U>
+struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {
+    using Element = U;
+};
+using Bytes = std::vector<uint8_t>;
+
+inline std::string Dump(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+template <typename T>
+std::string ToJsonText(const T& value) {
+    if constexpr (std::is_same_v<T, Bytes>)
+        return Dump(Base64Encode(value));
+    else if constexpr (IsSharedPtr<T>::value)
+        return value ? ToJsonText(*value) : std::string("null");
+    else
+        return Dump(nlohmann::json(value));
+}
+
+// The value when `j` is exactly a T (no silent float-to-int or number-to-bool conversions).
+template <typename T>
+std::optional<T> FromJson(const nlohmann::json& j) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!j.is_boolean()) return std::nullopt;
+        return j.get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+        if (j.is_number_unsigned()) {
+            auto v = j.get<uint64_t>();
+            if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+            return static_cast<T>(v);
+        }
+        if (!j.is_number_integer()) return std::nullopt;
+        auto v = j.get<int64_t>();
+        if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+            (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
+            return std::nullopt;
+        return static_cast<T>(v);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!j.is_number()) return std::nullopt;
+        return j.get<T>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!j.is_string()) return std::nullopt;
+        return j.get<std::string>();
+    } else if constexpr (std::is_same_v<T, Bytes>) {
+        if (!j.is_string()) return std::nullopt;
+        return Base64Decode(j.get_ref<const std::string&>());
+    } else {
+        try {
+            return j.get<T>();
+        } catch (const nlohmann::json::exception&) {
+            return std::nullopt;
+        }
+    }
+}
+} // namespace Detail
+
+class ISaveSystem {
+public:
+    virtual ~ISaveSystem() = default;
+
+    template <typename T>
+    T GetValue(const std::string& key, T defaultValue) {
+        std::optional<std::string> text = GetValueText(key);
+        if (!text) return defaultValue;
+        if constexpr (Detail::IsSharedPtr<T>::value) {
+            using U = typename Detail::IsSharedPtr<T>::Element;
+            nlohmann::json j;
+            try {
+                j = nlohmann::json::parse(*text);
+            } catch (const nlohmann::json::exception&) {
+                if (defaultValue) return defaultValue;
+                throw;
+            }
+            if (j.is_null()) {
+                if (defaultValue) return defaultValue;
+                throw std::invalid_argument("Trying to get value of type " + Engine::TypeNameOf<U>() +
+                                            " from save system. The saved value and default value was null");
+            }
+            if (auto v = Detail::FromJson<U>(j)) return std::make_shared<U>(std::move(*v));
+            if (defaultValue) return defaultValue;
+            throw std::invalid_argument("Stored value under " + key + " is not a " + Engine::TypeNameOf<U>());
+        } else {
+            nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+            if (j.is_discarded()) return defaultValue;
+            auto v = Detail::FromJson<T>(j);
+            return v ? std::move(*v) : std::move(defaultValue);
+        }
+    }
+    std::string GetValue(const std::string& key, const char* defaultValue) {
+        return GetValue<std::string>(key, std::string(defaultValue));
+    }
+
+    template <typename T>
+    void SetValue(const std::string& key, const T& value, SaveMode saveMode = SaveMode::Normal,
+                  SavedToFileCallback savedToFileCallback = {}) {
+        SetValueText(key, Detail::ToJsonText(value), saveMode, std::move(savedToFileCallback));
+    }
+    void SetValue(const std::string& key, const char* value, SaveMode saveMode = SaveMode::Normal,
+                  SavedToFileCallback savedToFileCallback = {}) {
+        SetValue(key, std::string(value), saveMode, std::move(savedToFileCallback));
+    }
+
+    virtual void RemoveKey(const std::string& key, SaveMode saveMode = SaveMode::Normal,
+                           SavedToFileCallback savedToFileCallback = {}) = 0;
+    virtual void RemoveKeys(const std::vector<std::string>& keys, SaveMode saveMode = SaveMode::Normal,
+                            SavedToFileCallback savedToFileCallback = {}) = 0;
+    virtual void RemoveAllData(SavedToFileCallback savedToFileCallback = {}) = 0;
+    virtual bool HasKey(const std::string& key) = 0;
+    virtual void SaveData(SaveMode saveMode = SaveMode::Normal,
+                          SavedToFileCallback savedToFileCallback = {}) = 0;
+
+protected:
+    // The stored JSON text, or null when the key is absent; an empty key throws.
+    virtual std::optional<std::string> GetValueText(const std::string& key) = 0;
+    // Stores the text and saves; an empty or reserved key calls back false, then throws.
+    virtual void SetValueText(const std::string& key, std::string jsonText, SaveMode saveMode,
+                              SavedToFileCallback savedToFileCallback) = 0;
+};
+
+} // namespace Quillon::Lite

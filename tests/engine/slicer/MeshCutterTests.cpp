@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "SliceMeshes.h"
+#include "engine/slicer/MeshCutter.h"
+
+using namespace Engine;
+using namespace SliceMeshes;
+
+namespace {
+
+struct NamedMesh {
+    const char* name;
+    Mesh mesh;
+};
+
+std::vector<NamedMesh> ClosedMeshes() {
+    return {
+        {"box", Box({1, 2, 1}, 4)},
+        {"sphere", Sphere(1, 16, 24)},
+        {"torus", Torus(1, 0.35f, 32, 16)},
+        {"tube", Tube(1, 0.5f, 1, 24)},
+    };
+}
+
+// Checks every property a cut of a closed mesh must have; returns a description of the first
+// failure, empty when all hold.
+std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg, const Mesh& pos) {
+    const size_t cap = in.submeshes.size();
+    if (neg.submeshes.size() != cap + 1 || pos.submeshes.size() != cap + 1) return "cap sub-mesh missing";
+    if (size_t open = OpenEdges(neg)) return "negative half has " + std::to_string(open) + " open edges";
+    if (size_t open = OpenEdges(pos)) return "positive half has " + std::to_string(open) + " open edges";
+    double vin = Volume(in), vn = Volume(neg), vp = Volume(pos);
+    if (vn <= 0 || vp <= 0) return "a half has no positive volume (cap inside out?)";
+    if (std::abs(vn + vp - vin) > 1e-4 * std::abs(vin))
+        return "volumes " + std::to_string(vn) + " + " + std::to_string(vp) + " != " + std::to_string(vin);
+    for (const Mesh* m : {&neg, &pos}) {
+        const float facing = m == &neg ? 1.0f : -1.0f;
+        auto w = Weld(*m);
+        for (size_t s = 0; s < m->submeshes.size(); ++s) {
+            auto& idx = m->submeshes[s];
+            for (size_t i = 0; i < idx.size(); i += 3) {
+                uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+                if (w[a] == w[b] || w[b] == w[c] || w[a] == w[c]) return "collapsed triangle";
+                if (Area(*m, a, b, c) < 1e-12)
+                    return "degenerate triangle in sub-mesh " + std::to_string(s) + ": area " +
+                           std::to_string(Area(*m, a, b, c) * 1e12) + "e-12";
+                if (s == cap) {
+                    Vector3 n =
+                        glm::cross(m->positions[b] - m->positions[a], m->positions[c] - m->positions[a]);
+                    if (glm::dot(n, plane.normal) * facing <= 0) return "cap triangle faces inwards";
+                    if (glm::dot(m->normals[a], plane.normal) * facing < 0.99f)
+                        return "cap normal faces inwards";
+                }
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(MeshCutter, RandomPlanesGiveTwoClosedHalvesThatKeepTheVolume) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    MeshCutter cutter;
+    Mesh neg, pos; // reused across cuts on purpose
+    for (auto& [name, mesh] : ClosedMeshes()) {
+        Bounds b = mesh.bounds();
+        int cuts = 0;
+        for (int k = 0; k < 200; ++k) {
+            Vector3 n;
+            do
+                n = {u(rng), u(rng), u(rng)};
+            while (glm::length(n) < 0.1f);
+            // Every third plane goes through a vertex, to exercise the on-plane cases.
+            Vector3 point = k % 3 == 0 ? mesh.positions[rng() % mesh.positions.size()]
+                                       : b.center + Vector3(u(rng), u(rng), u(rng)) * b.extents * 0.8f;
+            Plane plane(n, point);
+            CutOutcome r = cutter.Cut(mesh, plane, neg, pos);
+            if (r != CutOutcome::Cut) continue;
+            ++cuts;
+            std::string fault = CheckCut(mesh, plane, neg, pos);
+            ASSERT_EQ(fault, "") << name << " plane " << k << " n=(" << plane.normal.x << ","
+                                 << plane.normal.y << "," << plane.normal.z << ") d=" << plane.distance;
+        }
+        EXPECT_GT(cuts, 130) << name;
+    }
+}
+
+// Planes through whole rows of vertices, through faces and through poles: the cases where the
+// cut runs along existing edges.
+TEST(MeshCutter, PlanesAlongVerticesAndFacesStayClosed) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        Plane plane;
+        CutOutcome outcome;
+        uint32_t loops, holes;
+    };
+    std::vector<Case> cases = {
+        {"box through a grid line", Box({1, 1, 1}, 4), Plane({0, 1, 0}, 0.0f), CutOutcome::Cut, 1, 0},
+        {"box through a grid line, tilted normal", Box({1, 1, 1}, 4), Plane({1, 0, 0}, 0.25f),
+         CutOutcome::Cut, 1, 0},
+        {"box diagonal through its edges", Box({1, 1, 1}, 4), Plane({1, 1, 0}, 0.0f), CutOutcome::Cut, 1, 0},
+        {"box on its top face", Box({1, 1, 1}, 4), Plane({0, 1, 0}, -0.5f), CutOutcome::AllNegative, 0, 0},
+        {"box on its bottom face", Box({1, 1, 1}, 4), Plane({0, -1, 0}, -0.5f), CutOutcome::AllNegative, 0,
+         0},
+        {"sphere through its equator ring", Sphere(1, 16, 24), Plane({0, 1, 0}, 0.0f), CutOutcome::Cut, 1, 0},
+        {"sphere touching a pole", Sphere(1, 16, 24), Plane({0, 1, 0}, -1.0f), CutOutcome::AllNegative, 0, 0},
+        {"sphere through both poles", Sphere(1, 16, 24), Plane({1, 0, 0}, 0.0f), CutOutcome::Cut, 1, 0},
+        {"torus flat: a ring with a hole", Torus(1, 0.35f, 32, 16), Plane({0, 1, 0}, 0.0f), CutOutcome::Cut,
+         1, 1},
+        {"torus upright: two discs", Torus(1, 0.35f, 32, 16), Plane({1, 0, 0}, 0.0f), CutOutcome::Cut, 2, 0},
+        {"tube across its hole", Tube(1, 0.5f, 1, 24), Plane({0, 1, 0}, 0.1f), CutOutcome::Cut, 1, 1},
+        {"tube along its axis", Tube(1, 0.5f, 1, 24), Plane({0, 0, 1}, 0.0f), CutOutcome::Cut, 2, 0},
+        {"tube through its top ring", Tube(1, 0.5f, 1, 24), Plane({0, 1, 0}, -0.5f), CutOutcome::AllNegative,
+         0, 0},
+    };
+    MeshCutter cutter;
+    for (auto& c : cases) {
+        Mesh neg, pos;
+        CutOutcome r = cutter.Cut(c.mesh, c.plane, neg, pos);
+        ASSERT_EQ(int(r), int(c.outcome)) << c.name;
+        if (r != CutOutcome::Cut) continue;
+        EXPECT_EQ(CheckCut(c.mesh, c.plane, neg, pos), "") << c.name;
+        EXPECT_EQ(cutter.stats().capLoops, c.loops) << c.name;
+        EXPECT_EQ(cutter.stats().capHoles, c.holes) << c.name;
+    }
+}
+
+TEST(MeshCutter, CarriesVertexDataAndAddsPlanarCapUVs) {
+    Mesh limb = Limb(0.3f, 1.0f, 12, 16);
+    limb.colors.assign(limb.positions.size(), Color(0.2f, 0.4f, 0.6f, 1));
+    MeshCutter cutter;
+    cutter.settings.capColor = Color::Red();
+    Mesh neg, pos;
+    ASSERT_EQ(cutter.Cut(limb, Plane({0, 1, 0}, -0.13f), neg, pos), CutOutcome::Cut);
+    for (const Mesh* m : {&neg, &pos}) {
+        ASSERT_TRUE(m->hasNormals() && m->hasUVs() && m->hasBoneWeights());
+        ASSERT_EQ(m->colors.size(), m->positions.size());
+        EXPECT_EQ(m->bindPoses.size(), 2u);
+        for (size_t i = 0; i < m->positions.size(); ++i) {
+            const auto& w = m->boneWeights[i];
+            EXPECT_NEAR(w.weight[0] + w.weight[1] + w.weight[2] + w.weight[3], 1.0f, 1e-5f);
+        }
+        const auto& cap = m->submeshes.back();
+        ASSERT_FALSE(cap.empty());
+        for (uint32_t i : cap) {
+            EXPECT_EQ(m->colors[i], Color::Red());
+            EXPECT_GE(m->uvs[i].x, -1e-5f);
+            EXPECT_LE(m->uvs[i].x, 1 + 1e-5f);
+            EXPECT_GE(m->uvs[i].y, -1e-5f);
+            EXPECT_LE(m->uvs[i].y, 1 + 1e-5f);
+            EXPECT_NEAR(m->positions[i].y, 0.13f, 1e-5f);
+        }
+    }
+    // A cut vertex between bone 0 at the bottom and bone 1 at the top blends both.
+    const auto& w = neg.boneWeights[neg.submeshes.back()[0]];
+    EXPECT_GT(w.weight[0], 0.3f);
+    EXPECT_GT(w.weight[1], 0.3f);
+}
+
+TEST(MeshCutter, SkinnedMeshIsCutWhereItIsPosedAndKeepsItsBindPose) {
+    Mesh limb = Limb(0.3f, 1.0f, 12, 16);
+    // Pose: everything moved up by 10; the plane y = 10 then cuts the limb through its middle.
+    std::vector<Matrix4> skin(2, glm::translate(Matrix4(1), Vector3(0, 10, 0)));
+    MeshCutter cutter;
+    Mesh neg, pos;
+    ASSERT_EQ(cutter.Cut(limb, Plane({0, 1, 0}, -10.0f), neg, pos, skin), CutOutcome::Cut);
+    EXPECT_EQ(OpenEdges(neg), 0u);
+    EXPECT_EQ(OpenEdges(pos), 0u);
+    for (uint32_t i : neg.submeshes.back())
+        EXPECT_NEAR(neg.positions[i].y, 0.0f, 1e-5f);
+    // Unposed, the same plane misses the limb.
+    EXPECT_EQ(cutter.Cut(limb, Plane({0, 1, 0}, -10.0f), neg, pos), CutOutcome::AllNegative);
+}
+
+TEST(MeshCutter, OpenMeshGetsItsChainClosed) {
+    Mesh cup = Sphere(1, 16, 24);
+    // Drop the top cap rows: an open bowl.
+    auto& idx = cup.submeshes[0];
+    std::vector<uint32_t> kept;
+    for (size_t i = 0; i < idx.size(); i += 3)
+        if (cup.positions[idx[i]].y < 0.8f && cup.positions[idx[i + 1]].y < 0.8f &&
+            cup.positions[idx[i + 2]].y < 0.8f)
+            kept.insert(kept.end(), {idx[i], idx[i + 1], idx[i + 2]});
+    idx = kept;
+    MeshCutter cutter;
+    Mesh neg, pos;
+    // A vertical cut crosses the rim: the cut line is a chain with two open ends.
+    ASSERT_EQ(cutter.Cut(cup, Plane({1, 0, 0}, -0.1f), neg, pos), CutOutcome::Cut);
+    EXPECT_EQ(cutter.stats().capLoops, 1u);
+    EXPECT_GT(cutter.stats().capTriangles, 0u);
+    cutter.settings.closeOpenChains = false;
+    ASSERT_EQ(cutter.Cut(cup, Plane({1, 0, 0}, -0.1f), neg, pos), CutOutcome::Cut);
+    EXPECT_EQ(cutter.stats().capTriangles, 0u);
+}
+
+TEST(MeshCutter, BadInputIsReportedNotFollowed) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        std::vector<Matrix4> skin;
+        const char* expect;
+    };
+    Mesh badIndex = Box();
+    badIndex.submeshes[0].push_back(9999);
+    badIndex.submeshes[0].push_back(0);
+    badIndex.submeshes[0].push_back(1);
+    Mesh badOneSided = badIndex;
+    Mesh badBone = Limb(0.3f, 1, 8, 8);
+    badBone.boneWeights[badBone.boneWeights.size() / 2].index[1] = 7;
+    std::vector<Case> cases = {
+        {"index past the vertices", badIndex, {}, "9999"},
+        {"bone past the skin", badBone, std::vector<Matrix4>(2, Matrix4(1)), "bone index 7"},
+    };
+    MeshCutter cutter;
+    for (auto& c : cases) {
+        Mesh neg, pos;
+        EXPECT_EQ(cutter.Cut(c.mesh, Plane({0, 1, 0}, 0.0f), neg, pos, c.skin), CutOutcome::BadInput)
+            << c.name;
+        EXPECT_NE(cutter.error().find(c.expect), std::string::npos) << cutter.error();
+    }
+    Mesh neg, pos;
+    EXPECT_EQ(cutter.Cut(badOneSided, Plane({0, 1, 0}, 5.0f), neg, pos), CutOutcome::BadInput);
+    // A mesh with no triangles, or a stray trailing index, is not an error.
+    Mesh empty;
+    EXPECT_EQ(cutter.Cut(empty, Plane({0, 1, 0}, 0.0f), neg, pos), CutOutcome::AllNegative);
+}
+
+TEST(MeshCutter, BoneWeightBlendKeepsTheStrongestFour) {
+    BoneWeight a, b;
+    a.index = {1, 2, 3, 4};
+    a.weight = {0.4f, 0.3f, 0.2f, 0.1f};
+    b.index = {5, 1, 6, 7};
+    b.weight = {0.7f, 0.1f, 0.1f, 0.1f};
+    BoneWeight w = BlendBoneWeights(a, b, 0.5f);
+    EXPECT_EQ(w.index[0], 5);
+    EXPECT_NEAR(w.weight[0] + w.weight[1] + w.weight[2] + w.weight[3], 1.0f, 1e-6f);
+    EXPECT_EQ(w.index[1], 1); // 0.2 + 0.05
+}

@@ -1,0 +1,104 @@
+// The draw list: fills cut the right share of a shape, and a screen of panels and labels batches.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Build.h"
+#include "engine/ui/Geometry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+using namespace Engine::UI;
+
+namespace {
+
+float Area(const ShapeMesh& m) {
+    float a = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        Vector2 p = m.vertices[m.indices[i]].p, q = m.vertices[m.indices[i + 1]].p,
+                r = m.vertices[m.indices[i + 2]].p;
+        a += std::fabs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) * 0.5f;
+    }
+    return a;
+}
+
+} // namespace
+
+TEST(Fill, CutsTheFilledShareOfTheShape) {
+    struct Case {
+        Shape shape;
+        FillMethod method;
+        float amount;
+        int origin;
+        float share;
+    } cases[] = {
+        {Shape::Rectangle, FillMethod::Horizontal, 0.3f, 0, 0.3f},
+        {Shape::Rectangle, FillMethod::Horizontal, 0.3f, 1, 0.3f},
+        {Shape::Rectangle, FillMethod::Vertical, 0.7f, 0, 0.7f},
+        {Shape::Rectangle, FillMethod::Radial, 0.25f, 0, 0.25f},
+        {Shape::Rectangle, FillMethod::Radial, 0.75f, 2, 0.75f},
+        {Shape::Circle, FillMethod::Radial, 0.3f, 0, 0.3f},
+        {Shape::Ring, FillMethod::Radial, 0.5f, 3, 0.5f},
+        {Shape::Rectangle, FillMethod::Radial, 0, 0, 0},
+        {Shape::RoundedRectangle, FillMethod::Horizontal, 1, 0, 1},
+    };
+    Rect r{-100, -100, 200, 200};
+    for (const Case& c : cases) {
+        ShapeMesh full, cut;
+        ShapeParams p;
+        p.shape = c.shape;
+        p.cornerRadius = 30;
+        p.ringThickness = 40;
+        p.fringe = 1e-4f; // no soft edge: exact areas
+        p.pixelsPerUnit = 4;
+        BuildShape(full, r, p);
+        ApplyFill(full, r, FillParams{c.method, c.amount, c.origin, true}, cut);
+        EXPECT_NEAR(Area(cut), Area(full) * c.share, Area(full) * 0.01f)
+            << static_cast<int>(c.shape) << " " << static_cast<int>(c.method) << " " << c.amount;
+    }
+}
+
+TEST(Fill, RadialFromTheTopClockwiseStartsAtTwelveOClock) {
+    Rect r{-100, -100, 200, 200};
+    ShapeMesh full, cut;
+    BuildShape(full, r, ShapeParams{});
+    ApplyFill(full, r, FillParams{FillMethod::Radial, 0.25f, 0, true}, cut);
+    ASSERT_FALSE(cut.vertices.empty());
+    for (const ShapeVertex& v : cut.vertices) {
+        EXPECT_GE(v.p.x, -1e-3f);
+        EXPECT_GE(v.p.y, -1e-3f);
+    }
+}
+
+TEST(DrawList, PanelsShapesAndLabelsShareOneCommandAndTexturedImagesBreakIt) {
+    Screen::SetSize(1080, 1920);
+    ::Test::TestWorld tw;
+    Canvas& canvas = CreateCanvas(tw.world());
+    for (int i = 0; i < 5; ++i) {
+        RectTransform& rt = CreateElement(canvas.rectTransform(), "Panel", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                          {0.5f, 0.5f}, {0, i * 150.0f - 300}, {500, 120});
+        Image* img = rt.gameObject().AddComponent<Image>();
+        img->shape = i % 2 ? Shape::RoundedRectangle : Shape::Circle;
+        RectTransform& label = CreateElement(rt, "Label");
+        label.Stretch();
+        label.gameObject().AddComponent<Text>()->text = "Label";
+    }
+    UISystem& ui = tw.world().GetSubsystem<UISystem>();
+    EXPECT_EQ(ui.BuildDrawList().commands.size(), 1u);
+
+    RectTransform& pic = CreateElement(canvas.rectTransform(), "Picture");
+    auto tex = std::make_shared<Texture>(2, 2, TextureFormat::Rgba8);
+    pic.gameObject().AddComponent<Image>()->sprite = Sprite::FromTexture(tex);
+    const DrawList& list = ui.BuildDrawList();
+    ASSERT_EQ(list.commands.size(), 2u);
+    EXPECT_EQ(list.commands[1].texture.get(), tex.get());
+    size_t total = 0;
+    for (auto& c : list.commands)
+        total += c.indexCount;
+    EXPECT_EQ(total, list.indices.size());
+    for (const Vertex& v : list.vertices) {
+        EXPECT_GE(v.uv.x, 0);
+        EXPECT_LE(v.uv.x, 1);
+    }
+}

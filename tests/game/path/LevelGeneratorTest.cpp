@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/enemies/EnemiesTrigger.h"
+#include "game/path/LevelGenerator.h"
+#include "game/path/Path.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+using namespace Korvel::PathCreator;
+using Vantor::EnemiesTrigger;
+
+namespace {
+
+struct Blocks {
+    TestWorld tw;
+    Path* path = nullptr;
+    std::vector<Node*> triggers;
+    std::vector<EnemiesTrigger*> encounters;
+
+    Blocks(int blocks, int encountersPerBlock = 1) {
+        path = tw.CreateWith<Path>("Path");
+        for (int b = 0; b < blocks; ++b) {
+            auto* bo = tw.Create("Block", &path->transform());
+            bo->AddComponent<Block>();
+            auto* n = tw.Create("NodeStart", &bo->transform())->AddComponent<Node>();
+            n->isTrigger = true;
+            triggers.push_back(n);
+            tw.Create("NodeEnd", &bo->transform())->AddComponent<Node>();
+            for (int e = 0; e < encountersPerBlock; ++e)
+                encounters.push_back(tw.Create("Trigger", &bo->transform())->AddComponent<EnemiesTrigger>());
+        }
+        path->GetNodes();
+    }
+};
+
+TEST(TriggerAssignment, PairsTheKthTriggerNodeWithTheKthEncounterByDistinctIds) {
+    Blocks b(3);
+    auto* gen = b.tw.CreateWith<LevelGenerator>("Generator");
+    b.tw.Step(); // AssignTriggers runs at start
+    std::set<int> ids;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(b.triggers[k]->triggerIndex, b.encounters[k]->Trigger());
+        EXPECT_GE(b.triggers[k]->triggerIndex, 0);
+        EXPECT_LT(b.triggers[k]->triggerIndex, 50);
+        ids.insert(b.triggers[k]->triggerIndex);
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    std::vector<int> first;
+    for (auto* n : b.triggers)
+        first.push_back(n->triggerIndex);
+    bool changed = false;
+    for (int run = 0; run < 10 && !changed; ++run) {
+        ASSERT_TRUE(gen->AssignTriggers());
+        for (int k = 0; k < 3; ++k)
+            changed |= b.triggers[k]->triggerIndex != first[k];
+    }
+    EXPECT_TRUE(changed) << "every level start draws new identifiers";
+}
+
+TEST(TriggerAssignment, LevelsBreakingTheLimitsAreRefusedWithTheCounts) {
+    struct Case {
+        int blocks;
+        int encountersPerBlock;
+        const char* counts;
+    };
+    for (Case c : {Case{51, 1, "51 trigger nodes and 51 encounter triggers"},
+                   Case{3, 0, "3 trigger nodes and 0 encounter triggers"}}) {
+        Blocks b(c.blocks, c.encountersPerBlock);
+        auto* gen = b.tw.Create("Generator")->AddComponent<LevelGenerator>();
+        EXPECT_FALSE(gen->AssignTriggers());
+        EXPECT_TRUE(Log::Contains(c.counts, LogLevel::Error)) << c.counts;
+        EXPECT_TRUE(Log::Contains("level 'Untitled'", LogLevel::Error));
+    }
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "game/path/Path.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+using namespace Korvel::PathCreator;
+
+namespace {
+
+// A path with blocks laid along +Z; each block gets nodes at the given world positions.
+struct Track {
+    TestWorld tw;
+    Path* path = nullptr;
+    std::vector<Block*> blocks;
+
+    Track() { path = tw.CreateWith<Path>("Path"); }
+    Block* AddBlock(std::initializer_list<Vector3> nodes) {
+        auto* go = tw.Create("Block", &path->transform());
+        auto* b = go->AddComponent<Block>();
+        for (auto p : nodes) {
+            auto* n = tw.Create("Node", &go->transform());
+            n->transform().SetPosition(p);
+            n->AddComponent<Node>();
+        }
+        blocks.push_back(b);
+        return b;
+    }
+};
+
+TEST(PathModel, ZeroAndOneNodePathsHaveNoSamples) {
+    Track t0;
+    t0.path->CreatePath();
+    EXPECT_TRUE(t0.path->Positions().empty());
+    EXPECT_FALSE(t0.path->HasBlock());
+    Track t1;
+    t1.AddBlock({{0, 0, 0}});
+    t1.path->CreatePath();
+    EXPECT_TRUE(t1.path->Positions().empty());
+    EXPECT_EQ(t1.path->Nodes().size(), 1u);
+}
+
+TEST(PathModel, TwoBlocksWithAConnectorGiveFortySamples) {
+    Track t;
+    t.AddBlock({{0, 0, 0}, {0, 0, 10}});
+    t.AddBlock({{0, 0, 20}, {0, 0, 30}});
+    t.path->GetNodes();
+    t.path->GenerateConnectorNodes();
+    t.path->CreatePath();
+    auto nodes = t.path->Nodes();
+    ASSERT_EQ(nodes.size(), 5u);
+    EXPECT_TRUE(nodes[2]->isConnector);
+    EXPECT_TRUE(nodes[2]->isBezier);
+    EXPECT_EQ(nodes[2]->gameObject().name(), "Node [Procedural]");
+    ASSERT_EQ(t.path->Positions().size(), 40u);
+    ASSERT_EQ(t.path->Normals().size(), 40u);
+    // Straight first step, from start A towards end A.
+    EXPECT_NEAR(t.path->Positions()[0].z, 0.0f, 1e-5f);
+    EXPECT_NEAR(t.path->Positions()[5].z, 5.0f, 1e-5f);
+    // The curve starts at end A, passes through the connector halfway and heads for start B.
+    EXPECT_NEAR(t.path->Positions()[10].z, 10.0f, 1e-5f);
+    EXPECT_NEAR(t.path->Positions()[20].y, nodes[2]->Position().y, 1e-4f);
+    EXPECT_NEAR(t.path->Positions()[20].z, 15.0f, 1e-4f);
+    EXPECT_NEAR(t.path->Positions()[30].z, 20.0f, 1e-5f);
+    // The last node itself is never a sample.
+    EXPECT_NEAR(t.path->Positions()[39].z, 29.0f, 1e-4f);
+    EXPECT_EQ(t.path->GetNode(25), nodes[2]);
+    EXPECT_EQ(t.path->GetNode(30), nodes[3]);
+    EXPECT_EQ(t.path->GetNode(9), nodes[0]);
+    for (auto& n : t.path->Normals())
+        EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+}
+
+TEST(PathModel, ConnectorSitsAboveTheHigherNodeAndRegeneratesIdempotently) {
+    Track t;
+    t.AddBlock({{0, 0, 0}, {0, 2, 10}});
+    t.AddBlock({{4, 5, 20}, {4, 5, 30}});
+    t.path->GetNodes();
+    t.path->GenerateConnectorNodes();
+    EXPECT_TRUE(Log::Contains("Generating Connector Node", LogLevel::Info));
+    t.path->GetNodes();
+    t.path->GenerateConnectorNodes();
+    t.path->GetNodes();
+    auto nodes = t.path->Nodes();
+    ASSERT_EQ(nodes.size(), 5u) << "one connector per block boundary";
+    Vector3 c = nodes[2]->Position();
+    EXPECT_NEAR(c.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(c.y, 8.0f, 1e-5f);
+    EXPECT_NEAR(c.z, 15.0f, 1e-5f);
+    EXPECT_EQ(nodes[2]->GetBlock(), t.blocks[0]) << "created under the block before the gap";
+    EXPECT_EQ(t.blocks[0]->transform().childCount(), 3);
+}
+
+TEST(PathModel, NextNodeAndClosestBlockRules) {
+    Track t;
+    t.AddBlock({{0, 0, 0}, {0, 0, 10}});
+    t.AddBlock({{0, 0, 20}});
+    t.path->GetNodes();
+    auto nodes = t.path->Nodes();
+    EXPECT_EQ(t.path->GetNextNode(nodes[0]), nodes[1]);
+    EXPECT_EQ(t.path->GetNextNode(nodes[2]), nullptr);
+    auto* stray = t.tw.CreateWith<Node>("stray");
+    EXPECT_EQ(t.path->GetNextNode(stray), nullptr);
+    // Equidistant from nodes 1 and 2: the earlier one wins.
+    EXPECT_EQ(t.path->GetClosestBlock({0, 0, 15}), t.blocks[0]);
+    EXPECT_EQ(t.path->GetClosestBlock({0, 0, 19}), t.blocks[1]);
+    EXPECT_EQ(nodes[0]->GetPath(), t.path);
+}
+
+TEST(PathModel, InactiveNodesAndBlocksAreLeftOut) {
+    Track t;
+    t.AddBlock({{0, 0, 0}, {0, 0, 10}});
+    Block* hidden = t.AddBlock({{0, 0, 20}});
+    hidden->gameObject().SetActive(false);
+    t.blocks[0]->transform().GetChild(1)->gameObject().SetActive(false);
+    t.path->GetNodes();
+    EXPECT_EQ(t.path->Blocks().size(), 1u);
+    EXPECT_EQ(t.path->Nodes().size(), 1u);
+}
+
+} // namespace
