@@ -262,6 +262,9 @@ bool ObjectBuilder::BuildObject(Node& node) {
 }
 
 bool ObjectBuilder::MapInstance(Node& node, const GameObject& templateRoot, const std::string& idKey) {
+    if (!idKey.empty()) _ids[idKey] = node.go;
+    const IdTable* ids = _cache.TemplateIds(&templateRoot);
+    if (!ids || ids->empty()) return true;
     // The clone has the template's shape: walking both in the same order pairs every object and
     // component with its copy.
     std::vector<const GameObject*> originals, clones;
@@ -277,15 +280,12 @@ bool ObjectBuilder::MapInstance(Node& node, const GameObject& templateRoot, cons
         for (size_t k = 0; k < oc.size() && k < cc.size(); ++k)
             copyOf[oc[k].get()] = cc[k].get();
     }
-    if (const IdTable* ids = _cache.TemplateIds(&templateRoot)) {
-        for (auto& [key, original] : *ids) {
-            auto it = copyOf.find(original);
-            if (it == copyOf.end()) continue;
-            node.local[key] = it->second;
-            if (!idKey.empty()) _ids[idKey + "/" + key] = it->second;
-        }
+    for (auto& [key, original] : *ids) {
+        auto it = copyOf.find(original);
+        if (it == copyOf.end()) continue;
+        node.local[key] = it->second;
+        if (!idKey.empty()) _ids[idKey + "/" + key] = it->second;
     }
-    if (!idKey.empty()) _ids[idKey] = node.go;
     return true;
 }
 
