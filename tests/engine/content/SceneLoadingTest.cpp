@@ -123,6 +123,16 @@ TEST_F(SceneLoading, HeldActivationWaitsAtNinetyPercentUntilReleased) {
     EXPECT_FALSE(Has("1-a"));
 }
 
+TEST_F(SceneLoading, AnAdditiveLoadsCompletionCanMakeItTheActiveScene) {
+    ASSERT_NE(scenes().LoadScene("Main"), nullptr);
+    auto op = scenes().LoadSceneAsync(1, LoadSceneMode::Additive);
+    op->completed += [&](AsyncOperation&) { scenes().SetActiveScene(*scenes().GetSceneByBuildIndex(1)); };
+    ASSERT_TRUE(tw.StepUntil([&] { return op->isDone(); }, 20));
+    EXPECT_EQ(scenes().GetActiveScene().name(), "1");
+    EXPECT_EQ(scenes().LoadedScenes().size(), 2u);
+    EXPECT_EQ(Count("destroy:Main-a"), 0u);
+}
+
 TEST_F(SceneLoading, EveryObjectIsInjectedBeforeAnyWakes) {
     WriteScene("2", {"p", "q", "r"});
     size_t objectsAtCreation = 0;
