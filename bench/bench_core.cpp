@@ -49,6 +49,7 @@ BENCHMARK(BM_FrameWithObjectsAndInvokes)
     ->Args({10000, 0})
     ->Args({0, 100000})
     ->Args({10000, 100000})
+    ->Iterations(2000) // 44 s of game time: the pending calls stay pending
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CancelByNameAmongMany(benchmark::State& state) {

@@ -14,7 +14,9 @@ namespace DiscRail {
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    // An explicit SDL video driver (offscreen in tests, kmsdrm on a console) needs neither.
+    const char* d = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (w && *w) || (d && *d);
 }
 
 int RunHeadless(const RunOptions& o) {

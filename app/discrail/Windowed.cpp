@@ -1,13 +1,80 @@
+#include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/discrail/DemoScene.h"
 #include "app/discrail/Run.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/window/GameWindow.h"
+#include "engine/render/ImageFile.h"
+#include "engine/render/RenderSystem.h"
 
 namespace DiscRail {
+namespace {
+double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+} // namespace
 
-// The window build arrives with the renderer; until then a window request plays headless.
 int RunWindowed(const RunOptions& o) {
-    std::puts("discrail: window build not available yet; running headless");
-    return RunHeadless(o);
+    if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
+    Engine::Random::InitState(o.seed);
+    bool shot = !o.screenshot.empty();
+    // A screenshot needs no screen: without a display, draw offscreen.
+    if (shot && !DisplayAvailable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+
+    Engine::WindowOptions wo;
+    wo.hidden = false;
+    std::string error;
+    auto window = Engine::GameWindow::Create(wo, error);
+    if (!window) {
+        std::fprintf(stderr, "discrail: %s\n", error.c_str());
+        return 1;
+    }
+    Engine::World world;
+    auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
+    renderer.SetDevice(&window->device());
+    // The game's save hooks in here; until then the request is only logged.
+    window->lifecycle().onSave.Add([] { Engine::Log::Info("discrail: save requested"); });
+    BuildDemoScene(world);
+
+    Engine::FramePacer pacer;
+    int frame = 0;
+    int result = 0;
+    for (;;) {
+        if (!window->PumpEvents(world)) break;
+        auto& life = window->lifecycle();
+        // A screenshot run is deterministic: fixed steps, and pauses do not hold it up.
+        if (!shot && !life.shouldStep()) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        double start = Now();
+        float dt = shot ? o.step : pacer.NextDelta(start, life.TakeResumed());
+        window->BeginFrame();
+        renderer.enabled = shot || life.shouldRender();
+        world.Step(dt);
+        ++frame;
+        if (shot && frame >= o.screenshotFrame) {
+            Engine::Image img = window->device().ReadPixels();
+            std::string err;
+            if (Engine::WritePng(o.screenshot, img, &err)) {
+                std::printf("discrail: wrote %s (%dx%d) at frame %d\n", o.screenshot.c_str(), img.width,
+                            img.height, frame);
+            } else {
+                std::fprintf(stderr, "discrail: %s\n", err.c_str());
+                result = 1;
+            }
+            break;
+        }
+        if (renderer.enabled) window->Present();
+        if (o.frames > 0 && frame >= o.frames) break;
+        double wait = Engine::FramePacer::WaitSeconds(start, Now(), world.time().targetFrameRate,
+                                                      window->vsync() != Engine::VsyncMode::Off);
+        if (wait > 0) SDL_Delay(Uint32(wait * 1000.0));
+    }
+    return result;
 }
 
 } // namespace DiscRail

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (o.uiSample) return DiscRail::RunUiSample(o);
-    if (!o.headless && !DiscRail::DisplayAvailable()) {
+    // A screenshot falls back to the offscreen driver, never to headless.
+    if (!o.headless && o.screenshot.empty() && !DiscRail::DisplayAvailable()) {
         std::puts("discrail: no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless");
         o.headless = true;
     }

@@ -1,0 +1,35 @@
+#pragma once
+// A mesh with one material slot per sub-mesh; the renderer carries its mesh itself (no separate
+// filter), and the slicer replaces it with GetMesh/SetMesh, adding a slot for the cut surface.
+// Sub-mesh i draws with slot i; a sub-mesh without a material is not drawn. Toon materials with
+// a positive "_Outline" and a visible "_OutlineColor" also draw their inverted hull.
+#include "engine/core/Mesh.h"
+#include "engine/render/Renderer.h"
+
+namespace Engine {
+
+class MeshRenderer : public Renderer {
+    DR_COMPONENT(MeshRenderer)
+public:
+    MeshRenderer() = default;
+    MeshRenderer(MeshPtr mesh, MaterialPtr material);
+    MeshRenderer(MeshPtr mesh, std::vector<MaterialPtr> materials);
+
+    const MeshPtr& GetMesh() const { return _mesh; }
+    void SetMesh(MeshPtr mesh) { _mesh = std::move(mesh); }
+    const MeshPtr& mesh() const { return _mesh; }
+
+    // World-space box around the mesh.
+    Bounds bounds() const;
+
+    void Collect(RenderQueue& queue) override;
+
+private:
+    MeshPtr _mesh;
+    // Local bounds, recomputed when the mesh or its version changes.
+    mutable const Mesh* _boundsOf = nullptr;
+    mutable uint64_t _boundsVersion = 0;
+    mutable Bounds _localBounds;
+};
+
+} // namespace Engine

@@ -1,0 +1,810 @@
+#include "engine/render/gl/GlDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlShaders.h"
+
+namespace Engine::Gl {
+
+struct GlDevice::Program {
+    struct Uniform {
+        GLint location = -1;
+        GLenum type = 0;
+        int unit = -1; // samplers
+    };
+    std::string name;
+    GLuint id = 0;
+    std::unordered_map<std::string, Uniform> uniforms;
+    int samplerCount = 0;
+    uint64_t frameSerial = ~0ull; // camera whose matrices and lighting are loaded
+    uint64_t propsSerial = ~0ull;
+    const void* props[3] = {nullptr, nullptr, nullptr};
+    std::vector<GLuint> boundTextures; // per unit, from the last properties applied
+
+    const Uniform* Find(const std::string& n) const {
+        auto it = uniforms.find(n);
+        return it == uniforms.end() ? nullptr : &it->second;
+    }
+    GLint Loc(const std::string& n) const {
+        auto* u = Find(n);
+        return u ? u->location : -1;
+    }
+};
+
+struct GlDevice::GpuMesh {
+    std::weak_ptr<Mesh> owner;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges; // first index, index count per sub-mesh
+    ~GpuMesh() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ebo) glDeleteBuffers(1, &ebo);
+    }
+};
+
+namespace {
+
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint8_t color[4];
+};
+struct PackedDynamic {
+    float position[3];
+    float uv[2];
+    uint8_t color[4];
+};
+struct Packed2D {
+    float position[2];
+    float uv[2];
+    uint8_t color[4];
+};
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Math::Clamp01(v) * 255.0f)); }
+void PackColor(const Color& c, uint8_t out[4]) {
+    out[0] = ToByte(c.r);
+    out[1] = ToByte(c.g);
+    out[2] = ToByte(c.b);
+    out[3] = ToByte(c.a);
+}
+
+GLuint Compile(GLenum type, const std::string& src, std::string& log) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[4096];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+Vector4 Effective(const PropertySet* const* sets, size_t n, const char* name, Vector4 fallback) {
+    for (size_t i = 0; i < n; ++i)
+        if (sets[i] && sets[i]->Has(name)) fallback = sets[i]->GetVector(name, fallback);
+    return fallback;
+}
+
+std::string ProgramNameFor(std::string_view shader) {
+    if (shader == "Sprite") return "Particles";
+    return std::string(shader);
+}
+
+} // namespace
+
+GlDevice::GlDevice() {
+    _es = !epoxy_is_desktop_gl();
+    int version = epoxy_gl_version();
+    const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _description = std::string(ver ? ver : "?") + " on " + (renderer ? renderer : "?");
+    if ((_es && version < 30) || (!_es && version < 33)) {
+        _error = "OpenGL " + _description + " is too old (needs GL 3.3 or GLES 3.0)";
+        return;
+    }
+    glGenVertexArrays(1, &_emptyVao);
+    glGenVertexArrays(1, &_dynVao);
+    glGenBuffers(1, &_dynVbo);
+    glGenBuffers(1, &_dynEbo);
+    glBindVertexArray(_dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _dynVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PackedDynamic),
+                          (void*)offsetof(PackedDynamic, position));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(PackedDynamic),
+                          (void*)offsetof(PackedDynamic, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PackedDynamic),
+                          (void*)offsetof(PackedDynamic, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _dynEbo);
+    glGenVertexArrays(1, &_vao2D);
+    glGenBuffers(1, &_vbo2D);
+    glBindVertexArray(_vao2D);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo2D);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Packed2D), (void*)offsetof(Packed2D, position));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Packed2D), (void*)offsetof(Packed2D, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Packed2D),
+                          (void*)offsetof(Packed2D, color));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // Front faces are clockwise in this left-handed world.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+
+    for (const char* n : {"Toon", "ToonOutline", "Unlit", "Skybox", "Particles", "UI2D",
+                          "Screen/BrightnessSaturationContrast", "Screen/Depth", "Screen/Greyscale"})
+        if (!Build(n)) {
+            _error = "shader " + std::string(n) + " failed to build; see the log";
+            return;
+        }
+    _ok = true;
+    Log::InfoF("render: {} ({})", _description, _es ? "GLSL ES 3.00" : "GLSL 3.30 core");
+}
+
+GlDevice::~GlDevice() {
+    _meshes.clear();
+    for (auto& [h, t] : _textures)
+        glDeleteTextures(1, &t.id);
+    for (auto& [n, p] : _programs)
+        glDeleteProgram(p->id);
+    GLuint textures[] = {_white, _color, _colorB, _depth};
+    glDeleteTextures(4, textures);
+    GLuint fbos[] = {_fbo, _fboB};
+    glDeleteFramebuffers(2, fbos);
+    GLuint vaos[] = {_emptyVao, _dynVao, _vao2D};
+    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[] = {_dynVbo, _dynEbo, _vbo2D};
+    glDeleteBuffers(3, bufs);
+}
+
+GlDevice::Program* GlDevice::Build(const std::string& name) {
+    const ShaderSource* src = FindShaderSource(name);
+    if (!src) return nullptr;
+    std::string log;
+    GLuint vs = Compile(GL_VERTEX_SHADER, WithVersion(src->vertex, _es, false), log);
+    if (!vs) {
+        Log::ErrorF("render: vertex shader {} does not compile: {}", name, log);
+        _failed[name] = true;
+        return nullptr;
+    }
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, WithVersion(src->fragment, _es, true), log);
+    if (!fs) {
+        glDeleteShader(vs);
+        Log::ErrorF("render: fragment shader {} does not compile: {}", name, log);
+        _failed[name] = true;
+        return nullptr;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char buf[4096];
+        glGetProgramInfoLog(id, sizeof buf, nullptr, buf);
+        Log::ErrorF("render: shader {} does not link: {}", name, buf);
+        glDeleteProgram(id);
+        _failed[name] = true;
+        return nullptr;
+    }
+    auto p = std::make_unique<Program>();
+    p->name = name;
+    p->id = id;
+    glUseProgram(id);
+    GLint count = 0;
+    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char buf[256];
+        GLsizei len = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(id, GLuint(i), sizeof buf, &len, &size, &type, buf);
+        Program::Uniform u;
+        u.location = glGetUniformLocation(id, buf);
+        u.type = type;
+        if (type == GL_SAMPLER_2D) {
+            u.unit = p->samplerCount++;
+            glUniform1i(u.location, u.unit);
+        }
+        p->uniforms[buf] = u;
+    }
+    p->boundTextures.assign(p->samplerCount, _white);
+    if (GLint l = p->Loc("u_OutlinePass"); l >= 0) glUniform1f(l, name == "ToonOutline" ? 1.0f : 0.0f);
+    _current = nullptr;
+    glUseProgram(0);
+    Program* raw = p.get();
+    _programs[name] = std::move(p);
+    return raw;
+}
+
+GlDevice::Program* GlDevice::ProgramFor(const std::string& shader) {
+    auto it = _programs.find(shader);
+    if (it != _programs.end()) return it->second.get();
+    if (_failed.count(shader)) return nullptr;
+    if (Program* p = Build(shader)) return p;
+    _failed[shader] = true;
+    return nullptr;
+}
+
+bool GlDevice::SupportsShader(std::string_view shader) const {
+    return _programs.count(ProgramNameFor(shader)) > 0;
+}
+
+void GlDevice::UseProgram(Program& p) {
+    if (_current != &p) {
+        glUseProgram(p.id);
+        _current = &p;
+    }
+}
+
+void GlDevice::ApplyFrameUniforms(Program& p) {
+    if (p.frameSerial == _cameraSerial) return;
+    p.frameSerial = _cameraSerial;
+    if (GLint l = p.Loc("u_ViewProj"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, &_viewProj[0][0]);
+    if (GLint l = p.Loc("u_InvViewProj"); l >= 0) {
+        Matrix4 inv = glm::inverse(_viewProj);
+        glUniformMatrix4fv(l, 1, GL_FALSE, &inv[0][0]);
+    }
+    if (GLint l = p.Loc("u_CameraPos"); l >= 0) glUniform3fv(l, 1, &_camera.position[0]);
+    if (GLint l = p.Loc("u_LightDir"); l >= 0) glUniform3fv(l, 1, &_lighting.lightDirection[0]);
+    if (GLint l = p.Loc("u_LightColor"); l >= 0) {
+        Vector3 c = Vector3(_lighting.lightColor.r, _lighting.lightColor.g, _lighting.lightColor.b) *
+                    _lighting.lightIntensity;
+        glUniform3fv(l, 1, &c[0]);
+    }
+    if (GLint l = p.Loc("u_Ambient"); l >= 0)
+        glUniform3f(l, _lighting.ambient.r, _lighting.ambient.g, _lighting.ambient.b);
+    if (GLint l = p.Loc("u_FogColor"); l >= 0)
+        glUniform4f(l, _lighting.fogColor.r, _lighting.fogColor.g, _lighting.fogColor.b, 1);
+    if (GLint l = p.Loc("u_FogParams"); l >= 0) {
+        float mode = !_lighting.fog                              ? 0.0f
+                     : _lighting.fogMode == FogMode::Linear      ? 1.0f
+                     : _lighting.fogMode == FogMode::Exponential ? 2.0f
+                                                                 : 3.0f;
+        glUniform4f(l, _lighting.fogStart, _lighting.fogEnd, _lighting.fogDensity, mode);
+    }
+    if (GLint l = p.Loc("u_ZParams"); l >= 0) glUniform2f(l, _camera.nearClip, _camera.farClip);
+    if (GLint l = p.Loc("u_RefSize"); l >= 0) glUniform2f(l, _referenceSize.x, _referenceSize.y);
+}
+
+void GlDevice::ApplyProperties(Program& p, const PropertySet* const* sets, size_t count) {
+    bool same = p.propsSerial == _cameraSerial;
+    for (size_t i = 0; i < 3; ++i)
+        same = same && p.props[i] == (i < count ? sets[i] : nullptr);
+    if (!same) {
+        p.propsSerial = _cameraSerial;
+        for (size_t i = 0; i < 3; ++i)
+            p.props[i] = i < count ? sets[i] : nullptr;
+        std::fill(p.boundTextures.begin(), p.boundTextures.end(), _white);
+        for (size_t s = 0; s < count; ++s) {
+            if (!sets[s]) continue;
+            for (auto& [name, v] : sets[s]->values()) {
+                const Program::Uniform* u = p.Find(name);
+                if (!u || u->location < 0) continue;
+                switch (u->type) {
+                case GL_FLOAT:
+                    glUniform1f(u->location, v.value.x);
+                    break;
+                case GL_FLOAT_VEC2:
+                    glUniform2f(u->location, v.value.x, v.value.y);
+                    break;
+                case GL_FLOAT_VEC3:
+                    glUniform3f(u->location, v.value.x, v.value.y, v.value.z);
+                    break;
+                case GL_FLOAT_VEC4:
+                    glUniform4f(u->location, v.value.x, v.value.y, v.value.z, v.value.w);
+                    break;
+                case GL_SAMPLER_2D: {
+                    TextureHandle h = v.kind == MaterialValue::Kind::Texture ? TextureFor(v.texture) : 0;
+                    auto it = _textures.find(h);
+                    p.boundTextures[u->unit] = it == _textures.end() ? _white : it->second.id;
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    for (int unit = 0; unit < p.samplerCount; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, p.boundTextures[unit]);
+    }
+}
+
+void GlDevice::SetBlend(BlendMode mode) {
+    int m = int(mode);
+    if (m == _blend) return;
+    _blend = m;
+    if (mode == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    if (mode == BlendMode::Alpha)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+}
+
+void GlDevice::SetDepth(bool test, bool write) {
+    if (int(test) != _depthTest) {
+        _depthTest = test;
+        test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    if (int(write) != _depthWrite) {
+        _depthWrite = write;
+        glDepthMask(write ? GL_TRUE : GL_FALSE);
+    }
+}
+
+void GlDevice::SetCull(int mode) {
+    if (mode == _cull) return;
+    _cull = mode;
+    if (mode == 0) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(mode == 1 ? GL_BACK : GL_FRONT);
+}
+
+void GlDevice::EnsureTargets(int w, int h) {
+    if (w == _width && h == _height && _fbo) return;
+    _width = w;
+    _height = h;
+    if (!_fbo) {
+        glGenFramebuffers(1, &_fbo);
+        glGenFramebuffers(1, &_fboB);
+        glGenTextures(1, &_color);
+        glGenTextures(1, &_colorB);
+        glGenTextures(1, &_depth);
+    }
+    for (GLuint t : {_color, _colorB}) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, _depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    // Depth textures are not filterable in GLES.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _depth, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::ErrorF("render: frame target {}x{} is incomplete", w, h);
+    // The scratch target has no depth so a pass can sample the frame's depth while drawing.
+    glBindFramebuffer(GL_FRAMEBUFFER, _fboB);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorB, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+}
+
+void GlDevice::BeginFrame(int width, int height) {
+    if (!_ok) return;
+    _stats.ResetFrame();
+    ++_stats.frames;
+    if (++_frameCount % 240 == 0) PurgeMeshes();
+    EnsureTargets(std::max(1, width), std::max(1, height));
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glViewport(0, 0, _width, _height);
+    glDisable(GL_SCISSOR_TEST);
+    SetDepth(true, true);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ++_cameraSerial;
+}
+
+void GlDevice::BeginCamera(const CameraState& camera, const FrameLighting& lighting) {
+    if (!_ok) return;
+    _camera = camera;
+    _lighting = lighting;
+    _viewProj = camera.projection * camera.view;
+    ++_cameraSerial;
+    int x = int(std::lround(camera.viewport.x)), y = int(std::lround(camera.viewport.y));
+    int w = std::max(1, int(std::lround(camera.viewport.width))),
+        h = std::max(1, int(std::lround(camera.viewport.height)));
+    glViewport(x, y, w, h);
+    GLbitfield mask = 0;
+    if (camera.clearColor) mask |= GL_COLOR_BUFFER_BIT;
+    if (camera.clearDepth) mask |= GL_DEPTH_BUFFER_BIT;
+    if (mask) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+        glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+        SetDepth(true, true);
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void GlDevice::DrawSky(const Material& sky) {
+    if (!_ok) return;
+    Program* p = ProgramFor("Skybox");
+    if (!p) return;
+    UseProgram(*p);
+    ApplyFrameUniforms(*p);
+    const PropertySet* sets[1] = {&sky};
+    ApplyProperties(*p, sets, 1);
+    SetBlend(BlendMode::Opaque);
+    SetDepth(false, false);
+    SetCull(0);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+GlDevice::GpuMesh* GlDevice::MeshFor(const MeshPtr& mesh) {
+    if (!mesh) return nullptr;
+    auto& slot = _meshes[mesh.get()];
+    if (slot && slot->owner.lock() == mesh && slot->version == mesh->version) return slot.get();
+    if (!slot || slot->owner.lock() != mesh) slot = std::make_unique<GpuMesh>();
+    GpuMesh& g = *slot;
+    g.owner = mesh;
+    g.version = mesh->version;
+    const Mesh& m = *mesh;
+    std::vector<MeshVertex> verts(m.positions.size());
+    bool hasN = m.hasNormals(), hasUV = m.hasUVs(), hasC = m.colors.size() == m.positions.size();
+    for (size_t i = 0; i < verts.size(); ++i) {
+        auto& v = verts[i];
+        std::memcpy(v.position, &m.positions[i][0], sizeof v.position);
+        Vector3 n = hasN ? m.normals[i] : Vector3(0, 1, 0);
+        std::memcpy(v.normal, &n[0], sizeof v.normal);
+        Vector2 uv = hasUV ? m.uvs[i] : Vector2(0);
+        std::memcpy(v.uv, &uv[0], sizeof v.uv);
+        PackColor(hasC ? m.colors[i] : Color::White(), v.color);
+    }
+    std::vector<uint32_t> indices;
+    g.ranges.clear();
+    uint32_t vcount = uint32_t(m.positions.size());
+    for (auto& s : m.submeshes) {
+        uint32_t first = uint32_t(indices.size());
+        for (size_t i = 0; i + 2 < s.size(); i += 3)
+            // A bad index would read past the buffer on some drivers: drop the triangle.
+            if (s[i] < vcount && s[i + 1] < vcount && s[i + 2] < vcount)
+                indices.insert(indices.end(), {s[i], s[i + 1], s[i + 2]});
+        g.ranges.push_back({first, uint32_t(indices.size()) - first});
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+    }
+    _current = nullptr;
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          (void*)offsetof(MeshVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          (void*)offsetof(MeshVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    ++_stats.meshUploads;
+    return &g;
+}
+
+void GlDevice::PurgeMeshes() {
+    std::erase_if(_meshes, [](auto& kv) { return !kv.second || kv.second->owner.expired(); });
+    std::erase_if(_cpuTextures, [this](auto& kv) {
+        if (!kv.second.owner.expired()) return false;
+        DestroyTexture(kv.second.handle);
+        return true;
+    });
+}
+
+void GlDevice::DrawMesh(const MeshDraw& d) {
+    if (!_ok || !d.mesh || !d.material) return;
+    const Material& mat = *d.material;
+    Program* p = d.outline ? ProgramFor("ToonOutline") : ProgramFor(mat.shader());
+    if (!p) p = ProgramFor("Unlit");
+    if (!p) return;
+    GpuMesh* g = MeshFor(*d.mesh);
+    if (!g || d.submesh < 0 || size_t(d.submesh) >= g->ranges.size()) return;
+    auto [first, count] = g->ranges[d.submesh];
+    if (count == 0) return;
+    UseProgram(*p);
+    ApplyFrameUniforms(*p);
+    const PropertySet* sets[3] = {&mat, d.blocks[0], d.blocks[1]};
+    ApplyProperties(*p, sets, 3);
+    if (GLint l = p->Loc("u_Model"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, &d.model[0][0]);
+    if (GLint l = p->Loc("u_NormalMatrix"); l >= 0) {
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix3fv(l, 1, GL_FALSE, &nm[0][0]);
+    }
+    if (d.outline) {
+        float alpha = Effective(sets, 3, "_OutlineColor", Vector4(0, 0, 0, 1)).w;
+        bool blended = alpha < 0.999f;
+        SetBlend(blended ? BlendMode::Alpha : BlendMode::Opaque);
+        SetDepth(true, !blended);
+        SetCull(2); // the inside of the grown hull shows around the silhouette
+    } else {
+        SetBlend(mat.blend);
+        SetDepth(true, mat.blend == BlendMode::Opaque);
+        SetCull(mat.doubleSided ? 0 : 1);
+    }
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                   (void*)(uintptr_t(first) * sizeof(uint32_t)));
+    ++_stats.meshDraws;
+    _stats.triangles += count / 3;
+}
+
+void GlDevice::DrawDynamic(const DynamicDraw& d) {
+    if (!_ok || !d.material || d.indexCount == 0) return;
+    Program* p = ProgramFor(ProgramNameFor(d.material->shader()));
+    if (!p || p->Loc("u_Model") >= 0) p = ProgramFor("Particles"); // mesh shaders need mesh vertices
+    if (!p) return;
+    static thread_local std::vector<PackedDynamic> packed;
+    packed.resize(d.vertexCount);
+    for (size_t i = 0; i < d.vertexCount; ++i) {
+        auto& v = d.vertices[i];
+        std::memcpy(packed[i].position, &v.position[0], sizeof packed[i].position);
+        std::memcpy(packed[i].uv, &v.uv[0], sizeof packed[i].uv);
+        PackColor(v.color, packed[i].color);
+    }
+    UseProgram(*p);
+    ApplyFrameUniforms(*p);
+    const PropertySet* sets[2] = {d.material, d.block};
+    ApplyProperties(*p, sets, 2);
+    glBindVertexArray(_dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _dynVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed.size() * sizeof(PackedDynamic)), packed.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _dynEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indexCount * sizeof(uint32_t)), d.indices,
+                 GL_STREAM_DRAW);
+    SetBlend(d.material->blend);
+    SetDepth(true, d.material->blend == BlendMode::Opaque);
+    SetCull(0);
+    glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT, nullptr);
+    ++_stats.dynamicDraws;
+    _stats.triangles += d.indexCount / 3;
+}
+
+void GlDevice::EndCamera() {}
+
+void GlDevice::ApplyScreenPass(const Material& material) {
+    if (!_ok) return;
+    Program* p = ProgramFor(material.shader());
+    if (!p || material.shader().rfind("Screen/", 0) != 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, _fboB);
+    glViewport(0, 0, _width, _height);
+    UseProgram(*p);
+    ApplyFrameUniforms(*p);
+    const PropertySet* sets[1] = {&material};
+    // The pass reads the frame itself, whatever the material says about "_MainTex".
+    p->propsSerial = ~0ull;
+    ApplyProperties(*p, sets, 1);
+    if (auto* u = p->Find("_MainTex")) {
+        glActiveTexture(GL_TEXTURE0 + u->unit);
+        glBindTexture(GL_TEXTURE_2D, _color);
+    }
+    if (auto* u = p->Find("u_DepthTex")) {
+        glActiveTexture(GL_TEXTURE0 + u->unit);
+        glBindTexture(GL_TEXTURE_2D, _depth);
+    }
+    p->propsSerial = ~0ull; // the frame textures are not the material's: rebind next time
+    SetBlend(BlendMode::Opaque);
+    SetDepth(false, false);
+    SetCull(0);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fboB);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    ++_stats.screenPasses;
+}
+
+void GlDevice::Draw2D(const Vertex2D* vertices, size_t count, TextureHandle texture, const Rect* clip) {
+    if (!_ok || !vertices || count < 3) return;
+    count -= count % 3;
+    Program* p = ProgramFor("UI2D");
+    if (!p) return;
+    static thread_local std::vector<Packed2D> packed;
+    packed.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(packed[i].position, &vertices[i].position[0], sizeof packed[i].position);
+        std::memcpy(packed[i].uv, &vertices[i].uv[0], sizeof packed[i].uv);
+        PackColor(vertices[i].color, packed[i].color);
+    }
+    glViewport(0, 0, _width, _height);
+    UseProgram(*p);
+    if (GLint l = p->Loc("u_RefSize"); l >= 0) glUniform2f(l, _referenceSize.x, _referenceSize.y);
+    auto it = _textures.find(texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, it == _textures.end() ? _white : it->second.id);
+    p->propsSerial = ~0ull;
+    SetBlend(BlendMode::Alpha);
+    SetDepth(false, false);
+    SetCull(0);
+    if (clip) {
+        float sx = _width / _referenceSize.x, sy = _height / _referenceSize.y;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(std::floor(clip->x * sx)), int(std::floor(clip->y * sy)),
+                  std::max(0, int(std::ceil(clip->width * sx))),
+                  std::max(0, int(std::ceil(clip->height * sy))));
+    }
+    glBindVertexArray(_vao2D);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo2D);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Packed2D)), packed.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    if (clip) glDisable(GL_SCISSOR_TEST);
+    ++_stats.draws2D;
+    _stats.triangles += count / 3;
+}
+
+TextureHandle GlDevice::CreateTexture(int width, int height, TextureFormat format, const void* pixels,
+                                      bool filter) {
+    if (!_ok || width <= 0 || height <= 0) return 0;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (format == TextureFormat::R8) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    GLint f = filter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    TextureHandle h = _nextTexture++;
+    _textures[h] = {id, width, height, format};
+    ++_stats.textureUploads;
+    for (auto& [n, p] : _programs)
+        p->propsSerial = ~0ull; // unit bindings changed under them
+    return h;
+}
+
+void GlDevice::UpdateTexture(TextureHandle texture, int x, int y, int w, int h, const void* pixels) {
+    auto it = _textures.find(texture);
+    if (it == _textures.end() || !pixels || w <= 0 || h <= 0) return;
+    auto& t = it->second;
+    // Clip to the texture rather than trust the caller's rectangle.
+    if (x < 0 || y < 0 || x + w > t.width || y + h > t.height) {
+        Log::WarningF("render: texture update {}x{} at ({}, {}) is outside the {}x{} texture; ignored", w, h,
+                      x, y, t.width, t.height);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, t.format == TextureFormat::R8 ? GL_RED : GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels);
+    for (auto& [n, p] : _programs)
+        p->propsSerial = ~0ull;
+}
+
+void GlDevice::DestroyTexture(TextureHandle texture) {
+    auto it = _textures.find(texture);
+    if (it == _textures.end()) return;
+    glDeleteTextures(1, &it->second.id);
+    _textures.erase(it);
+    for (auto& [n, p] : _programs)
+        p->propsSerial = ~0ull;
+}
+
+TextureHandle GlDevice::TextureFor(const TexturePtr& texture) {
+    if (!texture) return 0;
+    auto& c = _cpuTextures[texture.get()];
+    bool sameOwner = c.handle && c.owner.lock() == texture;
+    if (sameOwner && c.version == texture->version) return c.handle;
+    if (!texture->valid()) {
+        if (c.version != texture->version)
+            Log::WarningF("render: texture \"{}\" has {} bytes for {}x{}; drawn white", texture->name,
+                          texture->pixels.size(), texture->width, texture->height);
+        c.owner = texture;
+        c.version = texture->version;
+        if (c.handle) DestroyTexture(c.handle);
+        c.handle = 0;
+        return 0;
+    }
+    auto existing = _textures.find(c.handle);
+    if (sameOwner && existing != _textures.end() && existing->second.width == texture->width &&
+        existing->second.height == texture->height && existing->second.format == texture->format) {
+        UpdateTexture(c.handle, 0, 0, texture->width, texture->height, texture->pixels.data());
+    } else {
+        if (c.handle) DestroyTexture(c.handle);
+        c.handle = CreateTexture(texture->width, texture->height, texture->format, texture->pixels.data(),
+                                 texture->filter);
+    }
+    if (auto it = _textures.find(c.handle); it != _textures.end()) {
+        glBindTexture(GL_TEXTURE_2D, it->second.id);
+        GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    }
+    c.owner = texture;
+    c.version = texture->version;
+    return c.handle;
+}
+
+Image GlDevice::ReadPixels() {
+    Image img;
+    if (!_ok || !_fbo) return img;
+    img.width = _width;
+    img.height = _height;
+    std::vector<uint8_t> raw(size_t(_width) * _height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    img.rgba.resize(raw.size());
+    size_t row = size_t(_width) * 4;
+    for (int y = 0; y < _height; ++y)
+        std::memcpy(&img.rgba[y * row], &raw[(_height - 1 - y) * row], row);
+    for (size_t i = 3; i < img.rgba.size(); i += 4)
+        img.rgba[i] = 255;
+    return img;
+}
+
+void GlDevice::Present(int drawableW, int drawableH, const Rect& target) {
+    if (!_ok || !_fbo) return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawableW, drawableH);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    int x0 = int(std::lround(target.x)), y0 = int(std::lround(target.y));
+    int x1 = int(std::lround(target.x + target.width)), y1 = int(std::lround(target.y + target.height));
+    bool same = x1 - x0 == _width && y1 - y0 == _height;
+    glBlitFramebuffer(0, 0, _width, _height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+}
+
+void GlDevice::Finish() {
+    if (_ok) glFinish();
+}
+
+} // namespace Engine::Gl

@@ -1,0 +1,108 @@
+#pragma once
+// The OpenGL device: GL 3.3 core or GLES 3.0, on whatever context is current when it is built
+// (the window's, or an offscreen one in tests). The frame is drawn into its own colour and depth
+// targets at the frame size; Present scales that picture into the window's letterbox, and
+// ReadPixels reads it back without the bars. Meshes and textures are uploaded on first use and
+// again when their version changes; GPU copies of meshes nobody holds any more are dropped.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/GraphicsDevice.h"
+
+namespace Engine::Gl {
+
+class GlDevice final : public GraphicsDevice {
+public:
+    GlDevice();
+    ~GlDevice() override;
+    GlDevice(const GlDevice&) = delete;
+
+    // False when the context could not compile the core shaders; `error` says why.
+    bool ok() const { return _ok; }
+    const std::string& error() const { return _error; }
+    bool isES() const { return _es; }
+    const std::string& description() const { return _description; }
+
+    const char* name() const override { return "gl"; }
+    void BeginFrame(int width, int height) override;
+    int frameWidth() const override { return _width; }
+    int frameHeight() const override { return _height; }
+    void BeginCamera(const CameraState& camera, const FrameLighting& lighting) override;
+    void DrawSky(const Material& sky) override;
+    void DrawMesh(const MeshDraw& draw) override;
+    void DrawDynamic(const DynamicDraw& draw) override;
+    void EndCamera() override;
+    bool SupportsShader(std::string_view shader) const override;
+    void ApplyScreenPass(const Material& material) override;
+    using GraphicsDevice::Draw2D;
+    void Draw2D(const Vertex2D* vertices, size_t count, TextureHandle texture, const Rect* clip) override;
+    TextureHandle CreateTexture(int width, int height, TextureFormat format, const void* pixels,
+                                bool filter) override;
+    void UpdateTexture(TextureHandle texture, int x, int y, int w, int h, const void* pixels) override;
+    void DestroyTexture(TextureHandle texture) override;
+    TextureHandle TextureFor(const TexturePtr& texture) override;
+    Image ReadPixels() override;
+
+    // Copies the frame into the default framebuffer: `target` (pixels, origin bottom-left) of a
+    // drawable of drawableW x drawableH, the rest cleared black.
+    void Present(int drawableW, int drawableH, const Rect& target);
+    // Waits for the GPU (benchmarks).
+    void Finish();
+
+    struct Program;
+    struct GpuMesh;
+
+private:
+    Program* ProgramFor(const std::string& shader);
+    Program* Build(const std::string& name);
+    void UseProgram(Program& p);
+    void ApplyFrameUniforms(Program& p);
+    void ApplyProperties(Program& p, const PropertySet* const* sets, size_t count);
+    GpuMesh* MeshFor(const MeshPtr& mesh);
+    void EnsureTargets(int w, int h);
+    void SetBlend(BlendMode mode);
+    void SetDepth(bool test, bool write);
+    void SetCull(int mode); // 0 none, 1 back, 2 front
+    void PurgeMeshes();
+
+    bool _ok = false;
+    bool _es = false;
+    std::string _error;
+    std::string _description;
+    int _width = 0, _height = 0;
+    unsigned _fbo = 0, _color = 0, _depth = 0; // the frame
+    unsigned _fboB = 0, _colorB = 0;           // scratch for screen passes
+    unsigned _emptyVao = 0;
+    unsigned _dynVao = 0, _dynVbo = 0, _dynEbo = 0;
+    unsigned _vao2D = 0, _vbo2D = 0;
+    unsigned _white = 0;
+    std::unordered_map<std::string, std::unique_ptr<Program>> _programs;
+    std::unordered_map<std::string, bool> _failed;
+    std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> _meshes;
+    struct TexEntry {
+        unsigned id = 0;
+        int width = 0, height = 0;
+        TextureFormat format = TextureFormat::RGBA8;
+    };
+    std::unordered_map<TextureHandle, TexEntry> _textures;
+    struct CpuTex {
+        std::weak_ptr<Texture> owner;
+        uint64_t version = 0;
+        TextureHandle handle = 0;
+    };
+    std::unordered_map<const Texture*, CpuTex> _cpuTextures;
+    TextureHandle _nextTexture = 1;
+
+    CameraState _camera;
+    FrameLighting _lighting;
+    Matrix4 _viewProj{1};
+    uint64_t _cameraSerial = 0;
+    Program* _current = nullptr;
+    const void* _lastProps[3] = {nullptr, nullptr, nullptr};
+    int _blend = -1, _cull = -1, _depthTest = -1, _depthWrite = -1;
+    uint64_t _frameCount = 0;
+};
+
+} // namespace Engine::Gl

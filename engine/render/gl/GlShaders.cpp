@@ -1,0 +1,264 @@
+#include "engine/render/gl/GlShaders.h"
+
+#include <cstring>
+
+namespace Engine::Gl {
+namespace {
+
+// Fog is shared by every world-space fragment shader.
+#define DR_FOG                                                                                               \
+    "uniform vec4 u_FogColor;\n"                                                                             \
+    "uniform vec4 u_FogParams; // start, end, density, mode: 0 off, 1 linear, 2 exp, 3 exp2\n"               \
+    "vec3 ApplyFog(vec3 c, float d) {\n"                                                                     \
+    "    float f = 1.0;\n"                                                                                   \
+    "    if (u_FogParams.w > 2.5) { float k = u_FogParams.z * d; f = exp(-k * k); }\n"                       \
+    "    else if (u_FogParams.w > 1.5) { f = exp(-u_FogParams.z * d); }\n"                                   \
+    "    else if (u_FogParams.w > 0.5) {\n"                                                                  \
+    "        f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);\n"         \
+    "    }\n"                                                                                                \
+    "    return mix(u_FogColor.rgb, c, f);\n"                                                                \
+    "}\n"
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_Model;
+uniform mat3 u_NormalMatrix;
+uniform mat4 u_ViewProj;
+uniform float _Outline;
+uniform float u_OutlinePass; // 1 in the outline program, 0 elsewhere
+out vec3 v_Normal;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec3 v_World;
+void main() {
+    vec3 n = normalize(u_NormalMatrix * a_Normal);
+    vec4 w = u_Model * vec4(a_Position, 1.0);
+    w.xyz += n * (_Outline * u_OutlinePass);
+    v_World = w.xyz;
+    v_Normal = n;
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * w;
+}
+)";
+
+const char* kToonFragment = R"(
+in vec3 v_Normal;
+in vec2 v_UV;
+in vec4 v_Color;
+in vec3 v_World;
+uniform vec4 _Color;
+uniform vec4 _HColor;
+uniform vec4 _SColor;
+uniform sampler2D _MainTex;
+uniform float _RampThreshold;
+uniform float _RampSmooth;
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform vec3 u_CameraPos;
+)" DR_FOG R"(
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = dot(n, -u_LightDir) * 0.5 + 0.5;
+    float h = max(_RampSmooth, 1e-3) * 0.5;
+    float r = smoothstep(_RampThreshold - h, _RampThreshold + h, ndl);
+    vec3 ramp = mix(_SColor.rgb, _HColor.rgb, r) * u_LightColor;
+    vec3 c = albedo.rgb * max(ramp, u_Ambient);
+    o_Color = vec4(ApplyFog(c, distance(v_World, u_CameraPos)), albedo.a);
+}
+)";
+
+const char* kOutlineFragment = R"(
+in vec3 v_Normal;
+in vec2 v_UV;
+in vec4 v_Color;
+in vec3 v_World;
+uniform vec4 _OutlineColor;
+uniform vec3 u_CameraPos;
+)" DR_FOG R"(
+layout(location = 0) out vec4 o_Color;
+void main() {
+    o_Color = vec4(ApplyFog(_OutlineColor.rgb, distance(v_World, u_CameraPos)), _OutlineColor.a);
+}
+)";
+
+const char* kUnlitFragment = R"(
+in vec3 v_Normal;
+in vec2 v_UV;
+in vec4 v_Color;
+in vec3 v_World;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec3 u_CameraPos;
+)" DR_FOG R"(
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    o_Color = vec4(ApplyFog(c.rgb, distance(v_World, u_CameraPos)), c.a);
+}
+)";
+
+// A triangle that covers the screen, from the vertex index alone.
+const char* kFullScreenVertex = R"(
+out vec2 v_NDC;
+out vec2 v_UV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_NDC = p;
+    v_UV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 v_NDC;
+in vec2 v_UV;
+uniform mat4 u_InvViewProj;
+uniform vec3 u_CameraPos;
+uniform vec4 _Color;
+uniform vec4 _SkyColor1;
+uniform vec4 _Color2;
+uniform float _Exponent;
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec4 w = u_InvViewProj * vec4(v_NDC, 1.0, 1.0);
+    vec3 dir = normalize(w.xyz / w.w - u_CameraPos);
+    float k = pow(clamp(dir.y, 0.0, 1.0), max(_Exponent, 1e-3));
+    o_Color = vec4(mix(_Color2.rgb, _SkyColor1.rgb, k) * _Color.rgb, 1.0);
+}
+)";
+
+const char* kDynamicVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_ViewProj;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec3 v_World;
+void main() {
+    v_UV = a_UV;
+    v_Color = a_Color;
+    v_World = a_Position;
+    gl_Position = u_ViewProj * vec4(a_Position, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+in vec3 v_World;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec3 u_CameraPos;
+)" DR_FOG R"(
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    o_Color = vec4(ApplyFog(c.rgb, distance(v_World, u_CameraPos)), c.a);
+}
+)";
+
+const char* kBscFragment = R"(
+in vec2 v_NDC;
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+uniform float _Brightness;
+uniform float _Saturation;
+uniform float _Contrast;
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec3 c = texture(_MainTex, v_UV).rgb * _Brightness;
+    float l = dot(c, vec3(0.2125, 0.7154, 0.0721));
+    c = mix(vec3(l), c, _Saturation);
+    c = mix(vec3(0.5), c, _Contrast);
+    o_Color = vec4(c, 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(
+in vec2 v_NDC;
+in vec2 v_UV;
+uniform sampler2D u_DepthTex;
+uniform vec2 u_ZParams; // near, far
+uniform float _DepthPower;
+layout(location = 0) out vec4 o_Color;
+void main() {
+    float z = texture(u_DepthTex, v_UV).r * 2.0 - 1.0;
+    float n = u_ZParams.x, f = u_ZParams.y;
+    float linear = 2.0 * n * f / (f + n - z * (f - n));
+    float d = pow(clamp(linear / f, 0.0, 1.0), _DepthPower);
+    o_Color = vec4(vec3(d), 1.0);
+}
+)";
+
+const char* kGreyFragment = R"(
+in vec2 v_NDC;
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+uniform float _Luminosity;
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec3 c = texture(_MainTex, v_UV).rgb;
+    float l = dot(c, vec3(0.299, 0.587, 0.114));
+    o_Color = vec4(mix(c, vec3(l), _Luminosity), 1.0);
+}
+)";
+
+const char* k2DVertex = R"(
+layout(location = 0) in vec2 a_Position;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform vec2 u_RefSize;
+out vec2 v_UV;
+out vec4 v_Color;
+void main() {
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = vec4(a_Position / u_RefSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* k2DFragment = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+layout(location = 0) out vec4 o_Color;
+void main() { o_Color = texture(_MainTex, v_UV) * v_Color; }
+)";
+
+const ShaderSource kSources[] = {
+    {"Toon", kMeshVertex, kToonFragment},
+    {"ToonOutline", kMeshVertex, kOutlineFragment},
+    {"Unlit", kMeshVertex, kUnlitFragment},
+    {"Skybox", kFullScreenVertex, kSkyFragment},
+    {"Particles", kDynamicVertex, kParticleFragment},
+    {"Screen/BrightnessSaturationContrast", kFullScreenVertex, kBscFragment},
+    {"Screen/Depth", kFullScreenVertex, kDepthFragment},
+    {"Screen/Greyscale", kFullScreenVertex, kGreyFragment},
+    {"UI2D", k2DVertex, k2DFragment},
+};
+
+} // namespace
+
+const ShaderSource* FindShaderSource(const std::string& name) {
+    for (auto& s : kSources)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+std::string WithVersion(const char* body, bool es, bool fragment) {
+    std::string out = es ? "#version 300 es\n" : "#version 330 core\n";
+    if (es) out += fragment ? "precision highp float;\nprecision highp int;\n" : "precision highp float;\n";
+    out += body;
+    return out;
+}
+
+} // namespace Engine::Gl
