@@ -19,7 +19,8 @@
 //       fields.Add("speed", &Spinner::speed)
 //             .Add("pivot", &Spinner::pivot)     // by id: "pivot": 12
 //             .Add("stops", &Spinner::_stops)    // private fields are fine: this is a member function
-//             .Add("mode", &Spinner::_mode);
+//             .Add("mode", &Spinner::_mode)
+//             .AddProperty("turns", &Spinner::turns, &Spinner::SetTurns); // through a getter and setter
 //   }
 //
 // and a scene names it as {"type": "Spinner", "id": 3, "enabled": true, "fields": {"speed": 45}}.
@@ -32,6 +33,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/content/JsonRead.h"
@@ -63,6 +66,21 @@ public:
     requires std::is_base_of_v<C, T> ComponentFields& Add(std::string_view key, M C::*member) {
         _type.fields.push_back({std::string(key), [member](Component& c, const Json& j, ReadContext& ctx) {
                                     return ReadValue(j, static_cast<T&>(c).*member, ctx);
+                                }});
+        return *this;
+    }
+
+    // A value a class keeps behind a setter (to keep other state in step): `get(const T&)` gives
+    // the value a partial read starts from, `set(T&, value)` takes the value read.
+    template <typename Get, typename Set>
+    ComponentFields& AddProperty(std::string_view key, Get get, Set set) {
+        using V = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
+        _type.fields.push_back({std::string(key), [get, set](Component& c, const Json& j, ReadContext& ctx) {
+                                    T& self = static_cast<T&>(c);
+                                    V value = std::invoke(get, std::as_const(self));
+                                    if (!ReadValue(j, value, ctx)) return false;
+                                    std::invoke(set, self, std::move(value));
+                                    return true;
                                 }});
         return *this;
     }

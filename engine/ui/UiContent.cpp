@@ -1,0 +1,194 @@
+// The interface components scenes and prefabs may name, with their authored fields. Sprites and
+// fonts are made in code; a scene's images are shapes and colours, its labels use the default font.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Progressor.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Shine.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/View.h"
+
+namespace Engine::UI {
+
+DR_ENUM_NAMES(Shape, {"Rectangle", Shape::Rectangle}, {"RoundedRectangle", Shape::RoundedRectangle},
+              {"Circle", Shape::Circle}, {"Ring", Shape::Ring})
+DR_ENUM_NAMES(FillMethod, {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+              {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial})
+DR_ENUM_NAMES(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
+              {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
+              {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+              {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
+              {"LowerRight", TextAnchor::LowerRight})
+DR_ENUM_NAMES(Transition, {"None", Transition::None}, {"ColorTint", Transition::ColorTint},
+              {"Scale", Transition::Scale}, {"ColorTintAndScale", Transition::ColorTintAndScale})
+DR_ENUM_NAMES(SliderDirection, {"LeftToRight", SliderDirection::LeftToRight},
+              {"RightToLeft", SliderDirection::RightToLeft}, {"BottomToTop", SliderDirection::BottomToTop},
+              {"TopToBottom", SliderDirection::TopToBottom})
+DR_ENUM_NAMES(Ease, {"Linear", Ease::Linear}, {"InQuad", Ease::InQuad}, {"OutQuad", Ease::OutQuad},
+              {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic},
+              {"InOutCubic", Ease::InOutCubic}, {"InBack", Ease::InBack}, {"OutBack", Ease::OutBack})
+DR_ENUM_NAMES(SlideFrom, {"Left", SlideFrom::Left}, {"Right", SlideFrom::Right}, {"Top", SlideFrom::Top},
+              {"Bottom", SlideFrom::Bottom})
+
+} // namespace Engine::UI
+
+namespace Engine {
+
+template <>
+bool ReadValue<UI::ViewAnimation>(const Json& j, UI::ViewAnimation& out, ReadContext& ctx) {
+    if (!j.is_object()) return ctx.Fail("an object (ViewAnimation), got " + ContentDetail::Describe(j));
+    JsonReader r(j, ctx, "ViewAnimation");
+    r.Field("duration", out.duration)
+        .Field("ease", out.ease)
+        .Field("fade", out.fade)
+        .Field("scale", out.scale)
+        .Field("slide", out.slide)
+        .Field("hiddenScale", out.hiddenScale)
+        .Field("slideFrom", out.slideFrom);
+    return r.Finish();
+}
+
+} // namespace Engine
+
+namespace Engine::UI {
+
+namespace {
+template <typename T>
+void GraphicFields(ComponentFields<T>& f) {
+    f.Add("color", &T::color).Add("raycastTarget", &T::raycastTarget);
+}
+template <typename T>
+void SelectableFields(ComponentFields<T>& f) {
+    f.Add("interactable", &T::interactable)
+        .Add("targetGraphic", &T::targetGraphic)
+        .Add("transition", &T::transition)
+        .Add("normalColor", &T::normalColor)
+        .Add("pressedColor", &T::pressedColor)
+        .Add("disabledColor", &T::disabledColor)
+        .Add("pressedScale", &T::pressedScale)
+        .Add("fadeDuration", &T::fadeDuration);
+}
+float Clamped(float v, float a, float b) {
+    float lo = std::min(a, b), hi = std::max(a, b);
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
+}
+} // namespace
+
+REGISTER_COMPONENT(Canvas) {
+    fields.Add("referenceResolution", &Canvas::referenceResolution)
+        .Add("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Add("sortingOrder", &Canvas::sortingOrder);
+}
+
+// Read straight into the rectangle before it is first laid out: the setters would lay it out at
+// once, inside a parent whose own fields may not be read yet. Awake lays it out.
+REGISTER_COMPONENT(RectTransform) {
+    fields.Add("anchorMin", &RectTransform::_anchorMin)
+        .Add("anchorMax", &RectTransform::_anchorMax)
+        .Add("pivot", &RectTransform::_pivot)
+        .Add("sizeDelta", &RectTransform::_sizeDelta)
+        .Add("anchoredPosition", &RectTransform::_anchoredPosition);
+}
+
+REGISTER_COMPONENT(Image) {
+    GraphicFields(fields);
+    fields.Add("shape", &Image::shape)
+        .Add("cornerRadius", &Image::cornerRadius)
+        .Add("ringThickness", &Image::ringThickness)
+        .Add("fillMethod", &Image::fillMethod)
+        .Add("fillAmount", &Image::fillAmount)
+        .Add("fillOrigin", &Image::fillOrigin)
+        .Add("fillClockwise", &Image::fillClockwise);
+}
+
+REGISTER_COMPONENT(Text) {
+    GraphicFields(fields);
+    fields.Add("text", &Text::text)
+        .Add("fontSize", &Text::fontSize)
+        .Add("alignment", &Text::alignment)
+        .Add("wrap", &Text::wrap)
+        .Add("lineSpacing", &Text::lineSpacing)
+        .Add("bestFit", &Text::bestFit)
+        .Add("minSize", &Text::minSize)
+        .Add("maxSize", &Text::maxSize);
+}
+
+REGISTER_COMPONENT(Button) {
+    SelectableFields(fields);
+    fields.Add("idleAnimation", &Button::idleAnimation)
+        .Add("idleScale", &Button::idleScale)
+        .Add("idlePeriod", &Button::idlePeriod);
+}
+
+// Awake shows the state on the check mark.
+REGISTER_COMPONENT(Toggle) {
+    SelectableFields(fields);
+    fields.Add("graphic", &Toggle::graphic).Add("isOn", &Toggle::_isOn);
+}
+
+// The value is kept in range at read time (the range keys sort before it, and whole-number
+// rounding waits for the first change); Awake draws it.
+REGISTER_COMPONENT(Slider) {
+    SelectableFields(fields);
+    fields.Add("direction", &Slider::direction)
+        .Add("minValue", &Slider::minValue)
+        .Add("maxValue", &Slider::maxValue)
+        .Add("wholeNumbers", &Slider::wholeNumbers)
+        .Add("fillRect", &Slider::fillRect)
+        .Add("handleRect", &Slider::handleRect)
+        .AddProperty(
+            "value", [](const Slider& s) { return s._value; },
+            [](Slider& s, float v) {
+                v = Clamped(v, s.minValue, s.maxValue);
+                s._value = v;
+            });
+}
+
+REGISTER_COMPONENT(CanvasGroup) {
+    fields.Add("alpha", &CanvasGroup::alpha)
+        .Add("interactable", &CanvasGroup::interactable)
+        .Add("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Add("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+REGISTER_COMPONENT(View) {
+    fields.Add("startHidden", &View::startHidden)
+        .Add("showAnimation", &View::showAnimation)
+        .Add("hideAnimation", &View::hideAnimation)
+        .Add("autoHideAfterShow", &View::autoHideAfterShow)
+        .Add("autoHideAfterShowDelay", &View::autoHideAfterShowDelay)
+        .Add("useUnscaledTime", &View::useUnscaledTime);
+}
+
+// The authored value is shown at once, without animating from zero; Awake draws it.
+REGISTER_COMPONENT(Progressor) {
+    fields.Add("image", &Progressor::image)
+        .Add("percentText", &Progressor::percentText)
+        .Add("minValue", &Progressor::minValue)
+        .Add("maxValue", &Progressor::maxValue)
+        .Add("duration", &Progressor::duration)
+        .Add("ease", &Progressor::ease)
+        .Add("useUnscaledTime", &Progressor::useUnscaledTime)
+        .AddProperty(
+            "value", [](const Progressor& p) { return p._value; },
+            [](Progressor& p, float v) { p._value = p._from = p._to = Clamped(v, p.minValue, p.maxValue); });
+}
+
+REGISTER_COMPONENT(Shine) {
+    fields.Add("color", &Shine::color)
+        .Add("width", &Shine::width)
+        .Add("slant", &Shine::slant)
+        .Add("duration", &Shine::duration)
+        .Add("interval", &Shine::interval)
+        .Add("playOnEnable", &Shine::playOnEnable);
+}
+
+} // namespace Engine::UI
