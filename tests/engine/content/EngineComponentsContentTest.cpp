@@ -312,3 +312,27 @@ TEST(EngineComponentRegistry, EveryEngineAndGameComponentIsRegisteredInAProgramT
 
 } // namespace
 } // namespace ContentTest
+
+namespace ContentTest {
+namespace {
+
+// The example stage shipped under content/prefabs draws something and measures right once placed.
+TEST(ShippedExampleStage, InstantiatesWithACameraALightAndAYellowFloor) {
+    ::Test::TestWorld tw;
+    GameObject* prefab = Resources::Load<GameObject>("prefabs/ExampleStage");
+    ASSERT_NE(prefab, nullptr);
+    GameObject* stage = tw.world().Instantiate(*prefab);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_NE(Camera::main(), nullptr);
+    EXPECT_NE(stage->transform().Find("Sun")->gameObject().GetComponent<Light>(), nullptr);
+    auto* floor = stage->transform().Find("Floor")->gameObject().GetComponent<MeshRenderer>();
+    ASSERT_TRUE(floor && floor->mesh());
+    EXPECT_NEAR(floor->bounds().size().z, 20, 1e-3f);
+    EXPECT_NEAR(floor->bounds().max().y, 0, 1e-3f);
+    EXPECT_NE(RenderSettings::Get().skybox, nullptr);
+    tw.Step(3);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+} // namespace
+} // namespace ContentTest
