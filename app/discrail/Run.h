@@ -16,6 +16,7 @@ struct RunOptions {
     std::string levels;
     std::string levelScene;
     bool uiSample = false;
+    bool demo = false; // the renderer demonstration scene instead of the game
 };
 
 bool DisplayAvailable();

@@ -11,6 +11,7 @@
 #include "engine/platform/window/GameWindow.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
+#include "game/flow/GameRoot.h"
 
 namespace DiscRail {
 namespace {
@@ -37,7 +38,10 @@ int RunWindowed(const RunOptions& o) {
     renderer.SetDevice(&window->device());
     // The game's save hooks in here; until then the request is only logged.
     window->lifecycle().onSave.Add([] { Engine::Log::Info("discrail: save requested"); });
-    BuildDemoScene(world);
+    if (o.demo)
+        BuildDemoScene(world);
+    else
+        world.GetSubsystem<Korvel::GameRoot>().Boot();
 
     Engine::FramePacer pacer;
     int frame = 0;
