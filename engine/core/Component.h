@@ -31,6 +31,8 @@ class World;
 class Injector;
 class Collider;
 struct Collision;
+template <typename T>
+class ComponentFields;
 
 class Component : public Object {
 public:
@@ -110,11 +112,13 @@ private:
     int _routineCount = 0;
 };
 
-// Declares the boilerplate every concrete component needs.
+// Declares the boilerplate every concrete component needs. DescribeFields is only declared: a
+// component that scenes may author defines it with REGISTER_COMPONENT (engine/content).
 #define DR_COMPONENT(Type)                                                                                   \
 public:                                                                                                      \
     const char* TypeName() const override { return #Type; }                                                  \
     std::unique_ptr<Engine::Component> Clone() const override { return std::make_unique<Type>(*this); }      \
+    static void DescribeFields(::Engine::ComponentFields<Type>& fields);                                     \
                                                                                                              \
 private:
 

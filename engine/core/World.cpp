@@ -487,6 +487,8 @@ void World::RunFixedSteps() {
 void World::Step(float unscaledDelta) {
     World* saved = g_current;
     g_current = this;
+    bool wasInFrame = _inFrame;
+    _inFrame = true;
     unscaledDelta = std::max(0.0f, unscaledDelta);
     _time.frameCount++;
     _time.unscaledDeltaTime = unscaledDelta;
@@ -517,6 +519,7 @@ void World::Step(float unscaledDelta) {
     for (size_t i = 0; i < _subsystems.size(); ++i)
         _subsystems[i]->OnEndOfFrame();
     CompactBehaviours();
+    _inFrame = wasInFrame;
     g_current = saved ? saved : this;
 }
 

@@ -87,6 +87,8 @@ public:
 
     // One frame of `unscaledDelta` seconds of real time.
     void Step(float unscaledDelta);
+    // True while Step runs: hooks are being walked, so tearing scenes down must wait for the frame end.
+    bool inFrame() const { return _inFrame; }
 
     TimeState& time() { return _time; }
     InputState& input() { return _input; }
@@ -143,6 +145,7 @@ private:
     std::vector<Component*> _behaviours; // creation order; null slots compacted between walks
     size_t _behaviourHoles = 0;
     int _walkDepth = 0;
+    bool _inFrame = false;
     std::vector<Ref<Component>> _startQueue;
 
     std::vector<Ref<Object>> _destroyQueue;

@@ -1,0 +1,103 @@
+#pragma once
+// The component types scenes and prefabs may name, each with the table of its authored fields.
+//
+// A component registers once, in the .cpp that defines its hooks, inside its own namespace:
+//
+//   // Spinner.h
+//   class Spinner : public Engine::Component {
+//       DR_COMPONENT(Spinner)
+//   public:
+//       float speed = 90;                 // construction defaults stay when a scene leaves a key out
+//       Engine::Ref<Engine::Transform> pivot;
+//   private:
+//       std::vector<Engine::Vector3> _stops;
+//       SpinMode _mode = SpinMode::Loop;  // enum named with DR_ENUM_NAMES(SpinMode, {"Loop", ...})
+//   };
+//
+//   // Spinner.cpp
+//   REGISTER_COMPONENT(Spinner) {
+//       fields.Add("speed", &Spinner::speed)
+//             .Add("pivot", &Spinner::pivot)     // by id: "pivot": 12
+//             .Add("stops", &Spinner::_stops)    // private fields are fine: this is a member function
+//             .Add("mode", &Spinner::_mode);
+//   }
+//
+// and a scene names it as {"type": "Spinner", "id": 3, "enabled": true, "fields": {"speed": 45}}.
+// Field types are those of engine/content/JsonRead.h. A base class shares its fields with a template
+// `template <class T> static void BaseFields(Engine::ComponentFields<T>& f)` that each derived
+// REGISTER_COMPONENT calls first. Registration runs at static initialisation; a component that only
+// data names (no code refers to it) needs its library linked whole, or its object file is dropped.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/JsonRead.h"
+
+namespace Engine {
+
+struct ComponentField {
+    std::string key;
+    std::function<bool(Component&, const Json&, ReadContext&)> read;
+};
+
+struct ComponentType {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<ComponentField> fields;
+
+    const ComponentField* FindField(std::string_view key) const;
+    std::string FieldList() const; // "speed, pivot" for messages
+    // Reads every key of a "fields" object into `c`; unknown keys are refused.
+    bool ReadFields(Component& c, const Json& fieldsObject, ReadContext& ctx) const;
+};
+
+template <typename T>
+class ComponentFields {
+public:
+    explicit ComponentFields(ComponentType& type) : _type(type) {}
+
+    template <typename C, typename M>
+    requires std::is_base_of_v<C, T> ComponentFields& Add(std::string_view key, M C::*member) {
+        _type.fields.push_back({std::string(key), [member](Component& c, const Json& j, ReadContext& ctx) {
+                                    return ReadValue(j, static_cast<T&>(c).*member, ctx);
+                                }});
+        return *this;
+    }
+
+private:
+    ComponentType& _type;
+};
+
+class ComponentRegistry {
+public:
+    template <typename T>
+    static bool Register(const char* name, void (*describe)(ComponentFields<T>&)) {
+        ComponentType type;
+        type.name = name;
+        type.create = [] { return std::make_unique<T>(); };
+        ComponentFields<T> fields(type);
+        if (describe) describe(fields);
+        return Add(std::move(type));
+    }
+
+    static const ComponentType* Find(std::string_view name);
+    static std::vector<std::string> Names();
+
+private:
+    static bool Add(ComponentType type);
+};
+
+} // namespace Engine
+
+#define DR_CONTENT_CONCAT_(a, b) a##b
+#define DR_CONTENT_CONCAT(a, b) DR_CONTENT_CONCAT_(a, b)
+
+// Registers `Type` (a DR_COMPONENT class in the current namespace) under its class name and opens
+// the body of its field table; the body sees `fields`, a ComponentFields<Type>&.
+#define REGISTER_COMPONENT(Type)                                                                             \
+    [[maybe_unused]] static const bool DR_CONTENT_CONCAT(drRegistered_, Type) =                              \
+        ::Engine::ComponentRegistry::Register<Type>(#Type, &Type::DescribeFields);                           \
+    void Type::DescribeFields([[maybe_unused]] ::Engine::ComponentFields<Type>& fields)

@@ -1,0 +1,160 @@
+// Feeds arbitrary bytes to the scene and prefab loader. An input holds up to four files separated
+// by NUL bytes: a scene, two prefabs and a settings asset, which can refer to one another. Each
+// input gets a fresh world, is loaded at once and asynchronously, instantiated, stepped and torn
+// down, so both the refusal paths and the live paths run under the sanitizers.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentCache.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace FuzzContent {
+
+using namespace Engine;
+
+enum class Kind { A, B, C };
+DR_ENUM_NAMES(Kind, {"A", Kind::A}, {"B", Kind::B}, {"C", Kind::C})
+
+struct Record {
+    int n = 0;
+    std::vector<float> values;
+    Ref<GameObject> link;
+    void FromJson(JsonReader& r) { r.Field("n", n).Field("values", values).Field("link", link); }
+};
+
+struct Settings {
+    float speed = 1;
+    std::vector<Record> records;
+    std::shared_ptr<Settings> next;
+    Ref<GameObject> prefab;
+    void FromJson(JsonReader& r) {
+        r.Field("speed", speed).Field("records", records).Field("next", next).Field("prefab", prefab);
+    }
+};
+
+class Probe : public Component {
+    DR_COMPONENT(Probe)
+public:
+    bool b = false;
+    int8_t small = 0;
+    uint32_t big = 0;
+    double d = 0;
+    std::string s;
+    Vector2 v2{0};
+    Vector4 v4{0};
+    Quaternion q{1, 0, 0, 0};
+    Color c;
+    Kind kind = Kind::A;
+    std::vector<std::vector<int>> grid;
+    Record record;
+    Ref<GameObject> go;
+    Ref<Transform> t;
+    Ref<Probe> peer;
+    std::vector<Ref<Probe>> peers;
+    std::shared_ptr<Settings> settings;
+
+    // Touch whatever the file wired up, so a bad reference shows as a sanitizer report.
+    void Awake() override {
+        if (go) _sink += go->name().size();
+        if (t) _sink += static_cast<size_t>(t->position().x != 0);
+        if (peer) _sink += peer->s.size();
+        for (auto& p : peers)
+            if (p) _sink += static_cast<size_t>(p->big);
+        if (settings) _sink += settings->records.size();
+        if (record.link) _sink += record.link->transform().childCount();
+    }
+    void Update() override {
+        if (peer && peer.get() != this && _sink % 7 == 3) world().Destroy(&peer->gameObject());
+    }
+
+private:
+    size_t _sink = 0;
+};
+
+REGISTER_COMPONENT(Probe) {
+    fields.Add("b", &Probe::b)
+        .Add("small", &Probe::small)
+        .Add("big", &Probe::big)
+        .Add("d", &Probe::d)
+        .Add("s", &Probe::s)
+        .Add("v2", &Probe::v2)
+        .Add("v4", &Probe::v4)
+        .Add("q", &Probe::q)
+        .Add("c", &Probe::c)
+        .Add("kind", &Probe::kind)
+        .Add("grid", &Probe::grid)
+        .Add("record", &Probe::record)
+        .Add("go", &Probe::go)
+        .Add("t", &Probe::t)
+        .Add("peer", &Probe::peer)
+        .Add("peers", &Probe::peers)
+        .Add("settings", &Probe::settings);
+}
+
+void Run(const uint8_t* data, size_t size) {
+    static const char* kNames[] = {"scenes/fuzz.json", "prefabs/a.json", "prefabs/b.json", "settings/s.json"};
+    std::map<std::string, std::string> files;
+    files["build.json"] = R"({"scenes": ["scenes/base.json", "scenes/fuzz.json"]})";
+    files["scenes/base.json"] = R"({"objects": [{"name": "base"}]})";
+    std::string input(reinterpret_cast<const char*>(data), size);
+    size_t start = 0;
+    for (int i = 0; i < 4 && start <= input.size(); ++i) {
+        size_t end = input.find('\0', start);
+        if (end == std::string::npos) end = input.size();
+        files[kNames[i]] = input.substr(start, end - start);
+        start = end + 1;
+    }
+
+    World world;
+    auto& cache = world.GetSubsystem<ContentCache>();
+    cache.SetFileSource([&files](const std::string& path) -> std::optional<std::string> {
+        auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    });
+    auto& scenes = world.GetSubsystem<SceneManager>();
+    scenes.LoadScene(0);
+
+    if (scenes.LoadScene(1, LoadSceneMode::Additive)) {
+        world.Step(1.0f / 45.0f);
+        if (GameObject* prefab = Resources::Load<GameObject>(world, "prefabs/a", nullptr)) {
+            GameObject* copy = world.Instantiate(*prefab, Vector3(1, 2, 3), Math::Identity);
+            world.Step(1.0f / 45.0f);
+            world.Destroy(copy);
+        }
+        Resources::Load<Settings>(world, "settings/s", nullptr);
+        world.Step(1.0f / 45.0f);
+    }
+
+    // The asynchronous path, held for a few frames, replacing everything.
+    cache.Clear();
+    scenes.asyncNodesPerFrame = 2;
+    auto op = scenes.LoadSceneAsync(1);
+    op->allowSceneActivation = false;
+    for (int frame = 0; frame < 64 && !op->isDone(); ++frame) {
+        if (frame == 8) op->allowSceneActivation = true;
+        world.Step(1.0f / 45.0f);
+    }
+    world.Step(1.0f / 45.0f);
+    Log::ClearEntries();
+}
+
+} // namespace FuzzContent
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Engine::Log::SetConsole(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 16) return 0;
+    FuzzContent::Run(data, size);
+    return 0;
+}
