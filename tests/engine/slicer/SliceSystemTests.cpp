@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <atomic>
 #include <thread>
 
@@ -14,6 +17,18 @@
 using namespace Engine;
 
 namespace {
+
+// Worker threads run on wall-clock time while frames step as fast as they can, so give the
+// workers a moment between frames; the bound only stops a broken queue from hanging the run.
+template <typename P>
+bool StepUntilWorkersDeliver(TestWorld& tw, P&& done) {
+    for (int i = 0; i < 20000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tw.Step();
+    }
+    return done();
+}
 
 using Journal = std::shared_ptr<std::vector<std::string>>;
 
@@ -176,7 +191,7 @@ TEST_F(SliceFixture, RequestThatDoesNotCutGetsOnlyTheFinishAndTheCallback) {
             EXPECT_FALSE(r.resultNeg);
             EXPECT_FALSE(r.resultPos);
         }));
-        ASSERT_TRUE(tw.StepUntil([&] { return delivered; })) << c.name;
+        ASSERT_TRUE(StepUntilWorkersDeliver(tw, [&] { return delivered; })) << c.name;
         tw.Step(2);
         EXPECT_EQ(Entries(), (std::vector<std::string>{"finished crate whole"})) << c.name;
         ASSERT_TRUE(original) << c.name;
@@ -217,7 +232,7 @@ TEST_F(SliceFixture, ResultsArriveInRequestOrderEvenWhenALaterOneFinishesFirst) 
     tw.Step(3);
     EXPECT_TRUE(Entries().empty()) << "B and C are done but must wait for A";
     aGate->open = true;
-    ASSERT_TRUE(tw.StepUntil([&] { return journal->size() == 9; }));
+    ASSERT_TRUE(StepUntilWorkersDeliver(tw, [&] { return journal->size() == 9; }));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"event A", "finished A cut", "callback A", "event B",
                                                    "finished B cut", "callback B", "event C",
                                                    "finished C cut", "callback C"}));
@@ -239,7 +254,8 @@ TEST_F(SliceFixture, ResultForADestroyedObjectIsDropped) {
     Destroy(b->gameObject());
     tw.Step(); // B's object is gone at the end of this frame, its result still queued
     aGate->open = true;
-    ASSERT_TRUE(tw.StepUntil([&] { return tw.world().GetSubsystem<SliceSystem>().pendingCount() == 0; }));
+    ASSERT_TRUE(StepUntilWorkersDeliver(
+        tw, [&] { return tw.world().GetSubsystem<SliceSystem>().pendingCount() == 0; }));
     tw.Step(2);
     EXPECT_FALSE(bCalled);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"event A", "finished A cut", "callback A"}));
