@@ -17,7 +17,9 @@ namespace {
 double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 } // namespace
 
-int RunWindowed(const RunOptions& o) {
+int RunWindowed(const RunOptions& o) { return RunWindowed(o, BuildDemoScene); }
+
+int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& build) {
     if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
     Engine::Random::InitState(o.seed);
     bool shot = !o.screenshot.empty();
@@ -37,7 +39,7 @@ int RunWindowed(const RunOptions& o) {
     renderer.SetDevice(&window->device());
     // The game's save hooks in here; until then the request is only logged.
     window->lifecycle().onSave.Add([] { Engine::Log::Info("discrail: save requested"); });
-    BuildDemoScene(world);
+    build(world);
 
     Engine::FramePacer pacer;
     int frame = 0;
