@@ -35,12 +35,15 @@
 #include <vector>
 
 #include "engine/content/JsonRead.h"
+#include "engine/content/JsonWrite.h"
 
 namespace Engine {
 
 struct ComponentField {
     std::string key;
     std::function<bool(Component&, const Json&, ReadContext&)> read;
+    // Empty result: the value cannot be written back (the file's value stands).
+    std::function<std::optional<Json>(const Component&, WriteContext&)> write;
 };
 
 struct ComponentType {
@@ -61,8 +64,12 @@ public:
 
     template <typename C, typename M>
     requires std::is_base_of_v<C, T> ComponentFields& Add(std::string_view key, M C::*member) {
-        _type.fields.push_back({std::string(key), [member](Component& c, const Json& j, ReadContext& ctx) {
+        _type.fields.push_back({std::string(key),
+                                [member](Component& c, const Json& j, ReadContext& ctx) {
                                     return ReadValue(j, static_cast<T&>(c).*member, ctx);
+                                },
+                                [member](const Component& c, WriteContext& ctx) {
+                                    return WriteValue(static_cast<const T&>(c).*member, ctx);
                                 }});
         return *this;
     }

@@ -238,7 +238,10 @@ void PhysicsImpl::Deliver() {
     touching.swap(current);
     current.clear();
 
-    for (auto& [kind, s] : events) {
+    // Named, not structured, bindings: lambdas below capture `s`, which clang 14 refuses for bindings.
+    for (auto& event : events) {
+        auto kind = event.first;
+        auto& s = event.second;
         Collider* a = s.a.get();
         Collider* b = s.b.get();
         // A collider destroyed since the pair was seen has nobody left to tell.
