@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
+#include "game/flow/GameRoot.h"
+#include "game/persistence/StorageManager.h"
 
 namespace DiscRail {
 
@@ -23,13 +26,25 @@ int RunHeadless(const RunOptions& o) {
     if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
     Engine::Random::InitState(o.seed);
     Engine::World world;
+    Korvel::GameRoot* game = nullptr;
+    if (!o.demo) {
+        game = &world.GetSubsystem<Korvel::GameRoot>();
+        game->Boot();
+    }
     int frames = o.frames > 0 ? o.frames : 450;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i)
         world.Step(o.step);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("discrail headless: frames=%d seed=%llu time=%.3fs objects=%zu ms/frame=%.4f data=%s\n",
-                frames, static_cast<unsigned long long>(o.seed), world.time().time,
+    std::string scene = "-";
+    int level = 0;
+    if (game) {
+        scene = world.GetSubsystem<Engine::SceneManager>().GetActiveScene().name();
+        if (auto* storage = game->storageManager()) level = storage->CurrentLevel();
+    }
+    std::printf("discrail headless: scene=%s level=%d frames=%d seed=%llu time=%.3fs objects=%zu "
+                "ms/frame=%.4f data=%s\n",
+                scene.c_str(), level, frames, static_cast<unsigned long long>(o.seed), world.time().time,
                 world.liveComponentCount(), ms / frames, Engine::DataFolder::Get().string().c_str());
     return 0;
 }

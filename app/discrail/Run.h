@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace Engine {
+class World;
+}
 
 namespace DiscRail {
 
@@ -16,11 +21,14 @@ struct RunOptions {
     std::string levels;
     std::string levelScene;
     bool uiSample = false;
+    bool demo = false; // the renderer demonstration scene instead of the game
 };
 
 bool DisplayAvailable();
 int RunHeadless(const RunOptions& o);
 int RunWindowed(const RunOptions& o);
+// The window loop over a world that `build` fills once before the first frame.
+int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& build);
 int RunUiSample(const RunOptions& o);
 
 } // namespace DiscRail

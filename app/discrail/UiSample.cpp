@@ -1,5 +1,7 @@
-// discrail --ui-sample: the interface sample screen. Until the window build draws it through the
-// GL pass, it runs headless and --screenshot draws the interface with the CPU rasteriser.
+// discrail --ui-sample: the interface sample screen, drawn through the GL pass in a window (or
+// offscreen for --screenshot when there is no display). Screenshot runs tap PLAY three times and
+// BOOST once on fixed frames, so the picture shows a count, a fill and a shine; a window is left to
+// the player's own taps. With --headless (or no display and no screenshot) it steps without a window.
 #include <cstdio>
 
 #include "app/discrail/Run.h"
@@ -8,39 +10,68 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Progressor.h"
 #include "engine/ui/SampleScreen.h"
-#include "engine/ui/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/View.h"
 
 namespace DiscRail {
+namespace {
 
-int RunUiSample(const RunOptions& o) {
-    Engine::Screen::SetSize(1080, 1920);
-    Engine::World world;
+// Taps on the sample's buttons at fixed frames, placed by the reference layout on any screen.
+class SampleDriver final : public Engine::Component {
+    DR_COMPONENT(SampleDriver)
+public:
+    Engine::UI::SampleScreen* sample = nullptr;
+    bool scripted = false;
+    int reportFrame = 0; // prints a summary line at this frame (0: never)
+
+    void Update() override {
+        ++_frame;
+        if (scripted && (_frame == 20 || _frame == 30 || _frame == 40)) Tap(960 - 80); // PLAY
+        if (scripted && _frame == 50) Tap(960 - 260);                                  // BOOST
+        if (_frame == reportFrame) Report();
+    }
+
+private:
+    void Report() {
+        auto& ui = world().GetSubsystem<Engine::UI::UISystem>();
+        std::printf("discrail ui-sample: frames=%d taps=%d progress=%.2f elements=%zu triangles=%zu\n",
+                    _frame, sample->taps, sample->progress->value(), ui.elementCount(),
+                    ui.drawList().triangleCount());
+    }
+    static void Tap(float referenceY) {
+        float s = float(Engine::Screen::height()) / 1920.0f;
+        Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, referenceY * s});
+    }
+    int _frame = 0;
+};
+
+void BuildSample(Engine::World& world, bool scripted, int reportFrame) {
     Engine::UI::SampleScreen& sample = Engine::UI::BuildSampleScreen(world);
     sample.panel->Hide(true);
     sample.panel->Show();
-    int frames = o.frames > 0 ? o.frames : (o.screenshot.empty() ? 120 : o.screenshotFrame);
-    // A few scripted taps on PLAY and BOOST so the screen shows a count, a fill and a shine.
-    auto& ui = world.GetSubsystem<Engine::UI::UISystem>();
-    for (int i = 0; i < frames; ++i) {
-        if (i == 20 || i == 30 || i == 40) Engine::Input::SimulateTap({540, 960 - 80});
-        if (i == 50) Engine::Input::SimulateTap({540, 960 - 260});
+    auto* driver = world.CreateGameObject("Sample Driver")->AddComponent<SampleDriver>();
+    driver->sample = &sample;
+    driver->scripted = scripted;
+    driver->reportFrame = reportFrame;
+}
+
+int RunHeadlessSample(const RunOptions& o) {
+    Engine::Screen::SetSize(1080, 1920);
+    Engine::World world;
+    int frames = o.frames > 0 ? o.frames : 120;
+    BuildSample(world, true, frames);
+    for (int i = 0; i < frames; ++i)
         world.Step(o.step);
-    }
-    const Engine::UI::DrawList& list = ui.BuildDrawList();
-    std::printf(
-        "discrail ui-sample: frames=%d taps=%d progress=%.2f elements=%zu triangles=%zu commands=%zu\n",
-        frames, sample.taps, sample.progress->value(), ui.elementCount(), list.triangleCount(),
-        list.commands.size());
-    if (!o.screenshot.empty()) {
-        Engine::UI::RgbaImage image;
-        Engine::UI::Rasterize(list, image);
-        if (!Engine::UI::WritePng(image, o.screenshot)) return 1;
-        std::printf("discrail ui-sample: wrote %s (%dx%d)\n", o.screenshot.c_str(), image.width,
-                    image.height);
-    }
     return 0;
+}
+
+} // namespace
+
+int RunUiSample(const RunOptions& o) {
+    bool shot = !o.screenshot.empty();
+    if (!shot && (o.headless || !DisplayAvailable())) return RunHeadlessSample(o);
+    int report = shot ? o.screenshotFrame : o.frames;
+    return RunWindowed(o, [shot, report](Engine::World& world) { BuildSample(world, shot, report); });
 }
 
 } // namespace DiscRail

@@ -11,6 +11,7 @@
 #include "engine/platform/window/GameWindow.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
+#include "game/flow/GameRoot.h"
 
 namespace DiscRail {
 namespace {
@@ -18,6 +19,11 @@ double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerfor
 } // namespace
 
 int RunWindowed(const RunOptions& o) {
+    if (o.demo) return RunWindowed(o, BuildDemoScene);
+    return RunWindowed(o, [](Engine::World& world) { world.GetSubsystem<Korvel::GameRoot>().Boot(); });
+}
+
+int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& build) {
     if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
     Engine::Random::InitState(o.seed);
     bool shot = !o.screenshot.empty();
@@ -37,7 +43,7 @@ int RunWindowed(const RunOptions& o) {
     renderer.SetDevice(&window->device());
     // The game's save hooks in here; until then the request is only logged.
     window->lifecycle().onSave.Add([] { Engine::Log::Info("discrail: save requested"); });
-    BuildDemoScene(world);
+    build(world);
 
     Engine::FramePacer pacer;
     int frame = 0;

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     app.add_option("--levels", o.levels, "levels for --autoplay, as A-B");
     app.add_option("--level-scene", o.levelScene, "play only this scene file or name");
     app.add_flag("--ui-sample", o.uiSample, "show the interface sample screen");
+    app.add_flag("--demo", o.demo, "show the renderer demonstration scene instead of the game");
     CLI11_PARSE(app, argc, argv);
 
     if (o.uiSample) return DiscRail::RunUiSample(o);

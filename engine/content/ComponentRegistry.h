@@ -38,12 +38,15 @@
 #include <vector>
 
 #include "engine/content/JsonRead.h"
+#include "engine/content/JsonWrite.h"
 
 namespace Engine {
 
 struct ComponentField {
     std::string key;
     std::function<bool(Component&, const Json&, ReadContext&)> read;
+    // Empty result: the value cannot be written back (the file's value stands).
+    std::function<std::optional<Json>(const Component&, WriteContext&)> write;
 };
 
 struct ComponentType {
@@ -64,8 +67,12 @@ public:
 
     template <typename C, typename M>
     requires std::is_base_of_v<C, T> ComponentFields& Add(std::string_view key, M C::*member) {
-        _type.fields.push_back({std::string(key), [member](Component& c, const Json& j, ReadContext& ctx) {
+        _type.fields.push_back({std::string(key),
+                                [member](Component& c, const Json& j, ReadContext& ctx) {
                                     return ReadValue(j, static_cast<T&>(c).*member, ctx);
+                                },
+                                [member](const Component& c, WriteContext& ctx) {
+                                    return WriteValue(static_cast<const T&>(c).*member, ctx);
                                 }});
         return *this;
     }
@@ -75,12 +82,16 @@ public:
     template <typename Get, typename Set>
     ComponentFields& AddProperty(std::string_view key, Get get, Set set) {
         using V = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
-        _type.fields.push_back({std::string(key), [get, set](Component& c, const Json& j, ReadContext& ctx) {
+        _type.fields.push_back({std::string(key),
+                                [get, set](Component& c, const Json& j, ReadContext& ctx) {
                                     T& self = static_cast<T&>(c);
                                     V value = std::invoke(get, std::as_const(self));
                                     if (!ReadValue(j, value, ctx)) return false;
                                     std::invoke(set, self, std::move(value));
                                     return true;
+                                },
+                                [get](const Component& c, WriteContext& ctx) {
+                                    return WriteValue(V(std::invoke(get, static_cast<const T&>(c))), ctx);
                                 }});
         return *this;
     }

@@ -202,7 +202,7 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx) {
         std::string list;
         for (auto& [name, value] : names)
             list += (list.empty() ? "" : ", ") + std::string(name);
-        return ctx.Fail("one of " + list + " (" + TypeNameOf<T>() + "), got " + Describe(j));
+        return ctx.Fail("one of " + list + " (" + ContentDetail::TypeNameOf<T>() + "), got " + Describe(j));
     } else if constexpr (std::is_integral_v<T>) {
         auto fail = [&] {
             return ctx.Fail(fmt::format("an integer from {} to {}, got {}", std::numeric_limits<T>::min(),
@@ -283,8 +283,8 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx) {
             }
         }
         if (!target)
-            return ctx.Fail("a reference to a " + TypeNameOf<U>() + ", got " + Describe(j) + " (" +
-                            DescribeObject(o) + ")");
+            return ctx.Fail("a reference to a " + ContentDetail::TypeNameOf<U>() + ", got " + Describe(j) +
+                            " (" + DescribeObject(o) + ")");
         out = Ref<U>(target);
         return true;
     } else if constexpr (IsSharedPtr<T>::value) {
@@ -295,7 +295,7 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx) {
             return true;
         }
         if (!j.is_string())
-            return ctx.Fail("the path of a " + TypeNameOf<U>() + " asset, got " + Describe(j));
+            return ctx.Fail("the path of a " + ContentDetail::TypeNameOf<U>() + " asset, got " + Describe(j));
         if (!ctx.assets())
             return ctx.Fail("no asset reference here (assets load only through the content cache)");
         ContentError inner;
@@ -311,8 +311,9 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx) {
         out = std::static_pointer_cast<U>(built);
         return true;
     } else if constexpr (JsonRecord<T>) {
-        if (!j.is_object()) return ctx.Fail("an object (" + TypeNameOf<T>() + "), got " + Describe(j));
-        JsonReader reader(j, ctx, TypeNameOf<T>());
+        if (!j.is_object())
+            return ctx.Fail("an object (" + ContentDetail::TypeNameOf<T>() + "), got " + Describe(j));
+        JsonReader reader(j, ctx, ContentDetail::TypeNameOf<T>());
         out.FromJson(reader);
         return reader.Finish();
     } else {

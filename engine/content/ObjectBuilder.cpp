@@ -1,4 +1,5 @@
 #include "engine/content/ObjectBuilder.h"
+#include <cctype>
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -238,11 +239,16 @@ bool ObjectBuilder::BuildObject(Node& node) {
                                  "\"transform\")");
             entry = ComponentRegistry::Find(typeName);
             if (!entry) {
-                std::string known;
+                // With every game component registered a full list would bury the message; name the
+                // registered types that share the unknown name's first letter instead.
+                std::string unknown = type->is_string() ? type->get<std::string>() : std::string();
+                std::string near;
                 for (auto& name : ComponentRegistry::Names())
-                    known += (known.empty() ? "" : ", ") + name;
-                return _ctx.Fail(fmt::format("a registered component type (one of {}), got unknown type {}",
-                                             known.empty() ? "none yet" : known, Describe(*type)));
+                    if (!unknown.empty() && !name.empty() &&
+                        std::tolower(name[0]) == std::tolower(unknown[0]))
+                        near += (near.empty() ? "" : ", ") + name;
+                return _ctx.Fail(fmt::format("a registered component type{}, got unknown type {}",
+                                             near.empty() ? "" : " (" + near + "?)", Describe(*type)));
             }
         }
         std::string componentKey;

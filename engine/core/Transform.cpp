@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
@@ -38,7 +39,10 @@ void Transform::SetLocalPosition(const Vector3& p) {
     Invalidate();
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    // A rotation that is already unit length is kept bit for bit, so saving and loading a scene
+    // gives back exactly what was saved.
+    float len2 = glm::dot(q, q);
+    _localRotation = std::fabs(len2 - 1.0f) < 1e-6f ? q : glm::normalize(q);
     Invalidate();
 }
 void Transform::SetLocalScale(const Vector3& s) {

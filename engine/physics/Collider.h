@@ -98,17 +98,21 @@ public:
 };
 
 // A triangle mesh, or its convex hull when `convex` is set. A non-convex mesh cannot move under
-// dynamics: on a non-kinematic body its hull is used (with a warning).
+// dynamics: on a non-kinematic body its hull is used (with a warning). Without a mesh of its own
+// it takes the mesh of the MeshRenderer on its object, as it is whenever physics looks (a collider
+// loaded from a file has no mesh: the renderer's is built in code after load).
 class MeshCollider final : public Collider {
     DR_COMPONENT(MeshCollider)
 public:
     MeshPtr sharedMesh;
     bool convex = false;
+    // sharedMesh, else the object's renderer mesh (null when neither).
+    const Mesh* mesh() const;
     ColliderShape shape() const override {
         ColliderShape s;
         s.kind = ColliderShape::Kind::Mesh;
-        s.mesh = sharedMesh.get();
-        s.meshVersion = sharedMesh ? sharedMesh->version : 0;
+        s.mesh = mesh();
+        s.meshVersion = s.mesh ? s.mesh->version : 0;
         s.convex = convex;
         return s;
     }

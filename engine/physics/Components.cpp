@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace Engine {
 
@@ -271,6 +272,12 @@ bool CharacterJoint::isConnected() const {
     if (!_physics || !_record) return false;
     _physics->SyncFromScene();
     return _record && _record->constraint != nullptr;
+}
+
+const Mesh* MeshCollider::mesh() const {
+    if (sharedMesh) return sharedMesh.get();
+    auto* renderer = gameObject().GetComponent<MeshRenderer>();
+    return renderer ? renderer->mesh().get() : nullptr;
 }
 
 } // namespace Engine

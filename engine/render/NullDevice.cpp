@@ -38,7 +38,12 @@ void NullDevice::Draw2D(const Vertex2D*, size_t count, TextureHandle, const Rect
 TextureHandle NullDevice::CreateTexture(int, int, TextureFormat, const void*, bool) {
     TextureHandle h = _next++;
     _textures[h] = 1;
+    ++_stats.textureUploads;
     return h;
+}
+
+void NullDevice::UpdateTexture(TextureHandle t, int, int, int, int, const void* pixels) {
+    if (pixels && _textures.count(t)) ++_stats.textureUploads;
 }
 
 TextureHandle NullDevice::TextureFor(const TexturePtr& texture) {

@@ -25,7 +25,7 @@ public:
     using GraphicsDevice::Draw2D;
     void Draw2D(const Vertex2D*, size_t count, TextureHandle, const Rect*) override;
     TextureHandle CreateTexture(int w, int h, TextureFormat, const void*, bool) override;
-    void UpdateTexture(TextureHandle, int, int, int, int, const void*) override {}
+    void UpdateTexture(TextureHandle t, int, int, int, int, const void*) override;
     void DestroyTexture(TextureHandle t) override { _textures.erase(t); }
     TextureHandle TextureFor(const TexturePtr& texture) override;
     Image ReadPixels() override;

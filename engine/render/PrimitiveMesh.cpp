@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/Collider.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -65,8 +64,6 @@ MeshRenderer& PrimitiveMesh::Apply() {
     MeshPtr mesh = BuildMesh();
     renderer->SetMesh(mesh);
     renderer->SetSharedMaterials(BuildMaterials());
-    if (auto* collider = gameObject().GetComponent<MeshCollider>(); collider && !collider->sharedMesh)
-        collider->sharedMesh = mesh;
     _applied = true;
     return *renderer;
 }

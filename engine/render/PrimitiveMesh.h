@@ -2,7 +2,7 @@
 // A mesh and its materials said in data: "a box 4 x 0.2 x 20 with a yellow toon material". On Awake
 // it builds the primitive and the materials and puts them on the MeshRenderer of its object (added
 // when missing), so a loaded scene draws, and its bounds can be measured, before the first frame.
-// A MeshCollider on the same object that has no mesh yet gets the same one.
+// A MeshCollider on the same object without a mesh of its own collides with this one.
 //
 // Dimensions by kind: Box uses `size`; Plane `size.x` by `size.z`; Quad `size.x` by `size.y`;
 // Sphere `radius`; Capsule and Cylinder `radius` and `height`; Torus `radius` (to the tube's

@@ -55,6 +55,16 @@ bool ReadValue<MinMax>(const Json& j, MinMax& out, ReadContext& ctx) {
 }
 
 template <>
+std::optional<Json> WriteValue<Rect>(const Rect& r, WriteContext&) {
+    return Json::array({double(r.x), double(r.y), double(r.width), double(r.height)});
+}
+template <>
+std::optional<Json> WriteValue<MinMax>(const MinMax& m, WriteContext&) {
+    if (m.min == m.max) return Json(double(m.min));
+    return Json::array({double(m.min), double(m.max)});
+}
+
+template <>
 bool ReadValue<ParticleBurst>(const Json& j, ParticleBurst& out, ReadContext& ctx) {
     if (!j.is_object()) return ctx.Fail("an object (ParticleBurst), got " + ContentDetail::Describe(j));
     JsonReader r(j, ctx, "ParticleBurst");

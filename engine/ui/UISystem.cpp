@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/DevicePresenter.h"
 #include "engine/ui/DrawBuilder.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Shine.h"
+#include "engine/ui/VideoScreen.h"
 #include "engine/ui/View.h"
 
 namespace Engine::UI {
@@ -26,7 +29,12 @@ Affine2 LocalAffine(const Transform& t) {
 
 } // namespace
 
-UISystem::UISystem(World& world) : _world(world) {}
+// The render system is made here, not at the first draw: adding a subsystem while the world walks
+// them would shift the walk.
+UISystem::UISystem(World& world)
+    : _world(world), _render(world.GetSubsystem<RenderSystem>()),
+      _device(std::make_unique<DevicePresenter>()) {}
+static_assert(UISystem::kOrder > RenderSystem::kOrder, "the interface draws after the scene");
 UISystem::~UISystem() = default;
 
 void UISystem::Register(Canvas* c) {
@@ -37,6 +45,23 @@ void UISystem::Register(Canvas* c) {
 void UISystem::Unregister(Canvas* c) {
     std::erase(_canvases, c);
     _laidOut = false;
+    ReleaseIfIdle();
+}
+
+void UISystem::RegisterVideo(VideoScreen* v) {
+    if (std::find(_videos.begin(), _videos.end(), v) == _videos.end()) _videos.push_back(v);
+}
+
+void UISystem::UnregisterVideo(VideoScreen* v) {
+    std::erase(_videos, v);
+    _device->ReleasePicture(v->key());
+    ReleaseIfIdle();
+}
+
+// With nothing left to draw, the device copies go while the device surely still stands (objects
+// are disabled before the world takes its subsystems down).
+void UISystem::ReleaseIfIdle() {
+    if (_canvases.empty() && _videos.empty()) _device->ReleaseAll();
 }
 
 void UISystem::RegisterAnimated(Component* owner, Animated* a) { _animated.push_back({owner, a}); }
@@ -240,13 +265,25 @@ void UISystem::OnTweens(float deltaTime, float unscaledDeltaTime) {
 }
 
 void UISystem::OnRender() {
+    bool draw = _render.enabled && !_presenter;
+    if (draw) {
+        _device->Bind(&_render.device());
+        // A screen may disable itself or others while drawing; walk a copy.
+        std::vector<VideoScreen*> videos = _videos;
+        for (VideoScreen* v : videos)
+            if (std::find(_videos.begin(), _videos.end(), v) != _videos.end()) v->Draw(*_device);
+    }
     if (_canvases.empty()) {
         if (!_list.commands.empty() || !_list.vertices.empty()) _list.Clear();
         if (_presenter) _presenter(_list);
         return;
     }
-    if (autoBuild || _presenter) BuildDrawList();
-    if (_presenter) _presenter(_list);
+    if (autoBuild || _presenter || draw) BuildDrawList();
+    if (_presenter) {
+        _presenter(_list);
+    } else if (draw) {
+        _device->Present(_list);
+    }
 }
 
 } // namespace Engine::UI

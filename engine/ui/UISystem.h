@@ -3,8 +3,10 @@
 //   - at frame start: lays out every canvas and delivers the pointer (down, drag, up, click) to
 //     the topmost selectable under it - mouse and first touch alike, through Engine::Input;
 //   - in the tween phase: ticks views, selectables, progress displays and shines;
-//   - at render: lays out again and builds one batched DrawList, handed to the presenter (the GL
-//     pass) when one is set.
+//   - at render, after the 3D scene (its order is above the render system's): draws the video
+//     screens, then lays out again and builds one batched DrawList and draws it through the render
+//     system's device (DevicePresenter), or hands it to a presenter set with SetPresenter instead.
+//     Nothing is drawn in a frame the render system skips.
 // The pointer ray cast walks the drawn elements from the top: a graphic with raycastTarget under
 // the pointer is hit unless a canvas group above it does not block raycasts or its view is hidden
 // or hiding. "Is the pointer over the interface" is that same cast.
@@ -14,8 +16,15 @@
 #include "engine/core/World.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Geometry.h"
+#include <memory>
+
+namespace Engine {
+class RenderSystem;
+}
 
 namespace Engine::UI {
+
+class DevicePresenter;
 
 class Animated;
 class Canvas;
@@ -23,6 +32,7 @@ class Graphic;
 class RectTransform;
 class Selectable;
 class Shine;
+class VideoScreen;
 
 struct RaycastResult {
     Graphic* graphic = nullptr;
@@ -40,7 +50,9 @@ public:
     void OnTweens(float deltaTime, float unscaledDeltaTime) override;
     void OnRender() override;
     void OnObjectDestroyed(Object& o) override;
-    int Order() const override { return 100; }
+    // After the render system, so the interface lands on top of the scene.
+    int Order() const override { return kOrder; }
+    static constexpr int kOrder = 1100; // RenderSystem::kOrder + 100
 
     // Positions every element for the current screen size.
     void Layout();
@@ -49,8 +61,10 @@ public:
     const DrawList& drawList() const { return _list; }
     // Build the draw list at every render phase even with no presenter (tests, benchmarks).
     bool autoBuild = true;
-    // Called with the draw list at every render phase (the GL pass).
+    // Called with the draw list at every render phase in place of the device pass; empty restores it.
     void SetPresenter(std::function<void(const DrawList&)> presenter) { _presenter = std::move(presenter); }
+    // The device pass: draws to the render system's current device.
+    DevicePresenter& devicePresenter() { return *_device; }
 
     // Topmost hit at a screen position, after a fresh layout; `all` receives every hit, top first.
     bool Raycast(Vector2 screenPosition, RaycastResult& top, std::vector<RaycastResult>* all = nullptr);
@@ -61,6 +75,8 @@ public:
 
     void Register(Canvas* c);
     void Unregister(Canvas* c);
+    void RegisterVideo(VideoScreen* v);
+    void UnregisterVideo(VideoScreen* v);
     void RegisterAnimated(Component* owner, Animated* a);
     void UnregisterAnimated(Component* owner);
 
@@ -84,6 +100,7 @@ private:
     void Visit(RectTransform& rt, int parent, const Affine2& parentMatrix, Inherited st);
     bool CastLaidOut(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) const;
     void DeliverPointer();
+    void ReleaseIfIdle();
 
     World& _world;
     std::vector<Canvas*> _canvases;
@@ -91,6 +108,9 @@ private:
     bool _laidOut = false;
     DrawList _list;
     std::function<void(const DrawList&)> _presenter;
+    RenderSystem& _render;
+    std::unique_ptr<DevicePresenter> _device;
+    std::vector<VideoScreen*> _videos;
 
     struct AnimatedEntry {
         Component* owner;

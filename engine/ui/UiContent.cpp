@@ -89,13 +89,16 @@ REGISTER_COMPONENT(Canvas) {
 }
 
 // Read straight into the rectangle before it is first laid out: the setters would lay it out at
-// once, inside a parent whose own fields may not be read yet. Awake lays it out.
+// once, inside a parent whose own fields may not be read yet. Awake lays it out. The position is
+// written back as the layout last saw it, moves of the Transform included.
 REGISTER_COMPONENT(RectTransform) {
     fields.Add("anchorMin", &RectTransform::_anchorMin)
         .Add("anchorMax", &RectTransform::_anchorMax)
         .Add("pivot", &RectTransform::_pivot)
         .Add("sizeDelta", &RectTransform::_sizeDelta)
-        .Add("anchoredPosition", &RectTransform::_anchoredPosition);
+        .AddProperty(
+            "anchoredPosition", [](const RectTransform& r) { return r.anchoredPosition(); },
+            [](RectTransform& r, Vector2 v) { r._anchoredPosition = v; });
 }
 
 REGISTER_COMPONENT(Image) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -10,6 +11,13 @@ namespace {
 // Frame times are sums of float deltas; a picture due "now" must not wait a frame for rounding.
 constexpr double kDueSlack = 1e-6;
 } // namespace
+
+REGISTER_COMPONENT(VideoPlayer) {
+    fields.Add("path", &VideoPlayer::path)
+        .Add("playOnAwake", &VideoPlayer::playOnAwake)
+        .Add("isLooping", &VideoPlayer::isLooping)
+        .Add("playbackSpeed", &VideoPlayer::playbackSpeed);
+}
 
 VideoPlayer::VideoPlayer(const VideoPlayer& other)
     : Component(other), path(other.path), playOnAwake(other.playOnAwake), isLooping(other.isLooping),

@@ -4,8 +4,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
+#include "game/services/AnalyticsManager.h"
 
 namespace Korvel {
 
@@ -23,8 +27,13 @@ void GameInstaller::InstallBindings(Engine::Container& container) {
     auto* storage = container.Own(std::make_unique<StorageManager>());
     container.Bind<StorageManager>().FromInstance(storage).AsSingle();
     container.QueueForInject(storage);
+    container.Bind<GameManager>().FromComponentInHierarchy().AsSingle();
 
     DeclareSignals(*container.Bus());
+}
+
+void GameExtraInstaller::InstallBindings(Engine::Container& container) {
+    container.Bind<LevelLoader>().FromComponentInHierarchy().AsSingle();
 }
 
 void GameInstaller::DeclareSignals(Engine::SignalBus& bus) {
@@ -50,9 +59,13 @@ void GameInstaller::DeclareSignals(Engine::SignalBus& bus) {
 
 void LevelInstaller::InstallBindings(Engine::Container& container) {
     container.InstallSignalBus();
+    auto* analytics = container.Own(std::make_unique<AnalyticsManager>());
+    container.Bind<AnalyticsManager>().FromInstance(analytics).AsSingle();
+    container.QueueForInject(analytics);
     container.Bind<GameConfig>()
         .FromInstance(container.Own(std::make_unique<GameConfig>(gameConfig)))
         .AsSingle();
+    container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     DeclareSignals(*container.Bus());
 }
 

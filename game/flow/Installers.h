@@ -24,8 +24,8 @@ public:
     GameSettings gameSettings;
     GeneralSettings generalSettings;
 
-    // Installs the bus, binds the settings and a new StorageManager (injected when the container
-    // is built), then declares the global signals.
+    // Installs the bus, binds the settings, a new StorageManager (injected when the container is
+    // built) and the global part's GameManager, then declares the global signals.
     void InstallBindings(Engine::Container& container);
     static void DeclareSignals(Engine::SignalBus& bus);
 };
@@ -35,9 +35,10 @@ public:
     void InstallBindings(Engine::Container&) {}
 };
 
+// The global loader, found among the global part's objects.
 class GameExtraInstaller {
 public:
-    void InstallBindings(Engine::Container&) {}
+    void InstallBindings(Engine::Container& container);
 };
 
 class UIInstaller {
@@ -49,7 +50,8 @@ class LevelInstaller {
 public:
     GameConfig gameConfig;
 
-    // Binds the level's GameConfig, then declares the thirteen level signals (all optional).
+    // Binds a new AnalyticsManager (injected when the container is built), the level's GameConfig
+    // and the scene's LevelManager, then declares the thirteen level signals (all optional).
     void InstallBindings(Engine::Container& container);
     static void DeclareSignals(Engine::SignalBus& bus);
 };

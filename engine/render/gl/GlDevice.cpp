@@ -720,6 +720,7 @@ void GlDevice::UpdateTexture(TextureHandle texture, int x, int y, int w, int h, 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, t.format == TextureFormat::R8 ? GL_RED : GL_RGBA,
                     GL_UNSIGNED_BYTE, pixels);
+    ++_stats.textureUploads;
     for (auto& [n, p] : _programs)
         p->propsSerial = ~0ull;
 }

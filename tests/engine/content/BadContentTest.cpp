@@ -36,8 +36,9 @@ const BadCase kCases[] = {
     {"not a scene", {{kBad, "[1, 2]"}}, "scenes/Bad.json: (document): expected a scene: an object"},
     {"unknown component",
      {{kBad, Object(R"({"type": "Nope"})")}},
-     // The list names every registered type, the engine's and the game's too.
-     "scenes/Bad.json: /objects/0/components/0/type: expected a registered component type (one of "},
+     "scenes/Bad.json: /objects/0/components/0/type: expected a registered component type (Node?), got "
+     "unknown "
+     "type \"Nope\""},
     {"unknown field",
      {{kBad, Object(R"({"type": "Probe", "fields": {"sped": 1}})")}},
      "scenes/Bad.json: /objects/0/components/0/fields/sped: expected a field of Probe (one of flag, count"},

@@ -4,6 +4,7 @@
 #include "ContentFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterModel.h"
@@ -205,6 +206,26 @@ TEST_F(EngineComponents, APrefabWithAPrimitiveMeshAndACharacterInstantiatesWithI
         bodies += b->transform().GetChild(i)->gameObject().name() == "Body";
     EXPECT_EQ(bodies, 1) << "a clone keeps its cloned figure and builds no second one";
     EXPECT_NE(b->GetComponent<MeshRenderer>()->mesh(), nullptr);
+}
+
+// A mesh collider from a file has no mesh field: it collides with the mesh its object's renderer
+// is given after load, whichever component comes first.
+TEST_F(EngineComponents, AMeshColliderFromAFileCollidesWithTheRendererMeshBuiltAfterLoad) {
+    for (bool colliderFirst : {true, false}) {
+        SCOPED_TRACE(colliderFirst ? "collider first" : "mesh first");
+        std::string mesh = R"({"type": "PrimitiveMesh", "fields": {"kind": "Box", "size": [4, 1, 4]}})";
+        std::string collider = R"({"type": "MeshCollider"})";
+        Write("scenes/Stage.json", R"({"objects": [{"name": "Ground", "components": [)" +
+                                       (colliderFirst ? collider + ", " + mesh : mesh + ", " + collider) +
+                                       "]}]}");
+        cache().Clear();
+        ASSERT_NE(scenes().LoadScene("Stage"), nullptr) << scenes().lastError().Message();
+        tw.Step(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(1, 5, 1), Vector3(0, -1, 0), hit, 10));
+        EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+        EXPECT_EQ(hit.collider, Get("Ground").GetComponent<MeshCollider>());
+    }
 }
 
 // One wrong value per family, refused at its exact place.

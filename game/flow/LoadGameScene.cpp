@@ -1,0 +1,86 @@
+#include "game/flow/LoadGameScene.h"
+
+#include <filesystem>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentCache.h"
+#include "engine/core/World.h"
+#include "engine/video/VideoPlayer.h"
+
+namespace Korvel {
+
+REGISTER_COMPONENT(LoadGameScene) {
+    fields.Add("_videoPlayer", &LoadGameScene::_videoPlayer)
+        .Add("_loadSceneMode", &LoadGameScene::_loadSceneMode)
+        .Add("_sceneToLoad", &LoadGameScene::_sceneToLoad)
+        .Add("_waitTimeAfterVideoHasEnded", &LoadGameScene::_waitTimeAfterVideoHasEnded)
+        .Add("_forceLoadTime", &LoadGameScene::_forceLoadTime)
+        .Add("_loaderConfigContainer", &LoadGameScene::_loaderConfigContainer);
+}
+
+namespace {
+// The clip is content: a relative path that does not exist from the working folder is taken from
+// the content folder, so the game plays its splash wherever it is started from.
+void ResolveContentPath(Engine::VideoPlayer& player) {
+    std::filesystem::path p(player.path);
+    std::error_code ec;
+    if (player.path.empty() || p.is_absolute() || std::filesystem::exists(p, ec)) return;
+    auto inContent = player.world().GetSubsystem<Engine::ContentCache>().root() / p;
+    if (std::filesystem::exists(inContent, ec)) player.path = inContent.string();
+}
+} // namespace
+
+void LoadGameScene::Start() {
+    if (auto* player = _videoPlayer.get()) {
+        _endToken = player->endReached.Add([this](Engine::VideoPlayer& v) { EndReached(v); });
+        ResolveContentPath(*player);
+        player->Play();
+    }
+    Invoke("ForceLoadScene", _forceLoadTime, [this] { ForceLoadScene(); });
+}
+
+void LoadGameScene::OnDestroy() {
+    if (auto* player = _videoPlayer.get()) player->endReached.Remove(_endToken);
+}
+
+void LoadGameScene::Update() {
+    if (!_sceneLoad && _videoPlayer && _videoPlayer->isPlaying()) LoadScene(true);
+}
+
+void LoadGameScene::LoadScene(bool loadAsync) {
+    auto& scenes = world().GetSubsystem<Engine::SceneManager>();
+    if (!loadAsync) {
+        scenes.LoadScene(_sceneToLoad, _loadSceneMode);
+        return;
+    }
+    _sceneLoad = scenes.LoadSceneAsync(_sceneToLoad, _loadSceneMode);
+    _sceneLoad->allowSceneActivation = false;
+    if (_loadSceneMode == Engine::LoadSceneMode::Additive) {
+        int index = _sceneToLoad;
+        Engine::World* w = &world();
+        // Runs after this scene may be gone, so it holds nothing of it.
+        _sceneLoad->completed.Add([index, w](Engine::AsyncOperation&) {
+            auto& sm = w->GetSubsystem<Engine::SceneManager>();
+            if (Engine::Scene* s = sm.GetSceneByBuildIndex(index)) sm.SetActiveScene(*s);
+        });
+    }
+}
+
+void LoadGameScene::EndReached(Engine::VideoPlayer&) {
+    Invoke("ActivateScene", _waitTimeAfterVideoHasEnded, [this] { ActivateScene(); });
+}
+
+void LoadGameScene::ActivateScene() {
+    if (!_sceneLoad) return;
+    _sceneLoad->allowSceneActivation = true;
+    CancelInvoke("ForceLoadScene");
+}
+
+void LoadGameScene::ForceLoadScene() {
+    // A video that never started has started no load; start it here so the boot always ends.
+    if (!_sceneLoad) LoadScene(true);
+    _sceneLoad->allowSceneActivation = true;
+    CancelInvoke("ActivateScene");
+}
+
+} // namespace Korvel

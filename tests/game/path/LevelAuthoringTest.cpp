@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/path/LevelAuthoring.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+using namespace Korvel::PathCreator;
+
+namespace AuthoringTest {
+
+// A floor tile of an authored length, made in Awake the way scene meshes are: onto the renderer
+// the file already holds (once written back), else a new one.
+class TestTile : public Component {
+    DR_COMPONENT(TestTile)
+public:
+    float length = 20;
+    void Awake() override {
+        auto* r = gameObject().GetComponent<MeshRenderer>();
+        if (!r) r = gameObject().AddComponent<MeshRenderer>();
+        r->SetMesh(MeshBuilder::Box({4, 0.2f, length}));
+        r->SetSharedMaterial(Material::Create());
+    }
+};
+REGISTER_COMPONENT(TestTile) { fields.Add("length", &TestTile::length); }
+
+} // namespace AuthoringTest
+
+namespace {
+
+const char* kLevel = R"({"objects": [
+  {"name": "Path", "components": [{"type": "Path", "fields": {"resolution": 10, "transitionHeight": 3}}],
+   "children": [
+    {"name": "Block 1", "components": [{"type": "Block"}, {"type": "LevelBlock"}],
+     "children": [{"name": "Tile", "transform": {"position": [0, 0, 10]},
+                   "components": [{"type": "TestTile", "fields": {"length": 20}}]}]},
+    {"name": "Block 2", "transform": {"position": [0, 1, 25]},
+     "components": [{"type": "Block"}, {"type": "LevelBlock"}],
+     "children": [{"name": "Tile", "transform": {"position": [0, 0, 12]},
+                   "components": [{"type": "TestTile", "fields": {"length": 24}}]}]}
+   ]}
+]})";
+
+std::string Slurp(const std::string& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct LevelFile {
+    TempDir dir;
+    std::string path = dir.File("level.json");
+    explicit LevelFile(const char* text) { std::ofstream(path) << text; }
+    AuthorResult Run(std::vector<std::string> commands) {
+        AuthorOptions o;
+        o.file = path;
+        o.commands = std::move(commands);
+        return RunLevelAuthoring(o);
+    }
+};
+
+const std::vector<std::string> kAll{"default-setup", "generate-connectors", "create-path"};
+
+TEST(LevelAuthoring, CommandsFillTheLevelAndASecondRunChangesNothing) {
+    LevelFile f(kLevel);
+    ASSERT_EQ(f.Run(kAll).status, AuthorResult::Status::Written) << f.Run(kAll).message;
+    std::string first = Slurp(f.path);
+    auto doc = nlohmann::json::parse(first);
+    auto path = doc["objects"][0];
+    auto pathFields = path["components"][0]["fields"];
+    // Two blocks of start and end nodes, one connector: (5 - 1) steps of 10, the curve counting two.
+    EXPECT_EQ(pathFields["_positions"].size(), 40u);
+    EXPECT_EQ(pathFields["_nodes"].size(), 5u);
+    EXPECT_EQ(pathFields["_createdNodes"].size(), 1u);
+    auto block1 = path["children"][0];
+    std::vector<std::string> names;
+    for (auto& c : block1["children"])
+        names.push_back(c["name"]);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Tile", "NodeStart", "NodeEnd", "Trigger", "Node [Procedural]"}));
+    EXPECT_EQ(block1["children"][0]["tag"], "Floor");
+    EXPECT_EQ(block1["children"][0]["layer"], 10);
+
+    EXPECT_EQ(f.Run(kAll).status, AuthorResult::Status::Unchanged);
+    EXPECT_EQ(Slurp(f.path), first);
+}
+
+TEST(LevelAuthoring, ErrorsNameTheFileAndTheObjectAndLeaveTheFileAlone) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> commands;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{ not json", kAll, "not valid JSON"},
+        {R"({"objects": [{"name": "B", "components": [{"type": "Block"}, {"type": "LevelBlock"}]}]})",
+         {"default-setup"},
+         "block 'B': Tile not found!"},
+        {kLevel, {"paint-it-red"}, "unknown command 'paint-it-red'"},
+        {R"({"objects": [{"components": [{"type": "NoSuchThing"}]}]})", kAll, "NoSuchThing"},
+    };
+    for (const Case& c : cases) {
+        LevelFile f(c.text);
+        auto r = f.Run(c.commands);
+        EXPECT_EQ(r.status, AuthorResult::Status::Error) << c.message;
+        EXPECT_NE(r.message.find(f.path), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+        EXPECT_EQ(Slurp(f.path), c.text);
+    }
+}
+
+} // namespace
