@@ -1,6 +1,7 @@
 #pragma once
 // A jointed humanoid (see CharacterBuilder.h) built under its object on Awake from authored
-// proportions and colours, so a scene or prefab can hold a figure without code.
+// proportions and colours, so a scene or prefab can hold a figure without code. The figure is the
+// child named `partsName`; one already there when it wakes (a saved copy) is replaced.
 #include <string>
 
 #include "engine/core/Component.h"

@@ -206,6 +206,16 @@ TEST_F(EngineComponents, APrefabWithAPrimitiveMeshAndACharacterInstantiatesWithI
         bodies += b->transform().GetChild(i)->gameObject().name() == "Body";
     EXPECT_EQ(bodies, 1) << "a clone keeps its cloned figure and builds no second one";
     EXPECT_NE(b->GetComponent<MeshRenderer>()->mesh(), nullptr);
+
+    // A file that already holds the figure (written back by a tool) still ends with one.
+    Write("scenes/Stage.json", R"({"objects": [{"name": "A", "components": [{"type": "CharacterModel"}],
+        "children": [{"name": "Character", "components": [{"type": "MeshRenderer"}]}]}]})");
+    cache().Clear();
+    ASSERT_NE(scenes().LoadScene("Stage"), nullptr) << scenes().lastError().Message();
+    tw.Step(1);
+    GameObject& saved = Get("A");
+    ASSERT_EQ(saved.transform().childCount(), 1);
+    EXPECT_EQ(&saved.transform().GetChild(0)->gameObject(), saved.GetComponent<CharacterModel>()->parts());
 }
 
 // A mesh collider from a file has no mesh field: it collides with the mesh its object's renderer
