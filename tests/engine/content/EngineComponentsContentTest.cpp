@@ -3,6 +3,8 @@
 // primitive mesh is built and measurable as soon as the scene is loaded.
 #include "ContentFixture.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/ObjectBuilder.h"
+#include "engine/content/SceneWriter.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -216,6 +218,47 @@ TEST_F(EngineComponents, APrefabWithAPrimitiveMeshAndACharacterInstantiatesWithI
     GameObject& saved = Get("A");
     ASSERT_EQ(saved.transform().childCount(), 1);
     EXPECT_EQ(&saved.transform().GetChild(0)->gameObject(), saved.GetComponent<CharacterModel>()->parts());
+}
+
+// An authoring tool that loads the stage and writes it back gets a file that loads the same; what
+// was made in code on load (the floor's renderer) is written as a plain renderer, which the
+// primitive mesh fills again.
+TEST_F(EngineComponents, TheStageWrittenBackByTheSceneWriterLoadsTheSame) {
+    Json doc = Json::parse(kStage);
+    SceneWriter::AssignIds(doc);
+    SceneWriter writer;
+    GameObject* holder = world().ActiveScene().CreateGameObject("(holder)");
+    std::vector<GameObject*> roots;
+    {
+        ObjectBuilder builder(cache(), "scenes/Stage.json", holder->transform());
+        ASSERT_TRUE(builder.BeginScene(std::make_shared<const Json>(doc)));
+        while (!builder.Step(1u << 20)) {
+        }
+        ASSERT_FALSE(builder.failed()) << builder.error().Message();
+        writer.Track(builder.ids());
+        roots = builder.TopObjects();
+    }
+    tw.Step(2);
+    std::string error;
+    Json out = doc;
+    ASSERT_TRUE(writer.Write(out, roots, error)) << error;
+    EXPECT_TRUE(writer.skipped.empty());
+    world().DestroyImmediate(holder);
+
+    Write("scenes/Stage.json", out.dump(2));
+    cache().Clear();
+    ASSERT_NE(scenes().LoadScene("Stage"), nullptr) << scenes().lastError().Message();
+    EXPECT_EQ(Get("Camera").GetComponent<Camera>()->rect, (Rect{0, 0, 1, 0.5f}));
+    auto* particles = Get("Pickup").GetComponent<ParticleSystem>();
+    EXPECT_EQ(particles->startSpeed.max, 3);
+    EXPECT_EQ(particles->startSize.min, 0.2f);
+    ASSERT_EQ(particles->bursts.size(), 1u) << "records stay as the file has them";
+    EXPECT_EQ(Get("Panel").GetComponent<UI::RectTransform>()->anchoredPosition(), Vector2(0, 40));
+    EXPECT_EQ(Get("Volume").GetComponent<UI::Slider>()->value(), 10);
+    GameObject& floor = Get("Floor");
+    EXPECT_EQ(floor.GetComponents<MeshRenderer>().size(), 1u);
+    EXPECT_NEAR(floor.GetComponent<MeshRenderer>()->sharedMaterial()->color().g, 0xC5 / 255.0f, 1e-4f);
+    EXPECT_NEAR(floor.GetComponent<MeshRenderer>()->bounds().size().z, 20, 1e-3f);
 }
 
 // A mesh collider from a file has no mesh field: it collides with the mesh its object's renderer
