@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "game/flow/GameRoot.h"
+#include "game/flow/LevelScenePlay.h"
 #include "game/persistence/StorageManager.h"
 
 namespace DiscRail {
@@ -22,9 +23,26 @@ bool DisplayAvailable() {
     return (x && *x) || (w && *w) || (d && *d);
 }
 
+int RunLevelSceneHeadless(const RunOptions& o) {
+    Engine::World world;
+    int maxFrames = o.frames > 0 ? o.frames : 45 * 300;
+    auto r = Korvel::PlayLevelScene(world, o.levelScene, maxFrames, o.step);
+    if (r.outcome == Korvel::LevelPlayResult::Outcome::NotLoaded) {
+        std::fprintf(stderr, "discrail: level scene '%s' did not load: %s\n", o.levelScene.c_str(),
+                     r.error.c_str());
+        return 2;
+    }
+    std::printf("discrail level-scene: scene=%s outcome=%s frames=%d time=%.2fs progress=%.3f\n",
+                r.scene.c_str(), Korvel::OutcomeName(r.outcome), r.frames, r.seconds, r.progress);
+    if (r.outcome == Korvel::LevelPlayResult::Outcome::Complete)
+        std::printf("level %s completed\n", r.scene.c_str());
+    return r.outcome == Korvel::LevelPlayResult::Outcome::Complete ? 0 : 1;
+}
+
 int RunHeadless(const RunOptions& o) {
     if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
     Engine::Random::InitState(o.seed);
+    if (!o.levelScene.empty()) return RunLevelSceneHeadless(o);
     Engine::World world;
     Korvel::GameRoot* game = nullptr;
     if (!o.demo) {

@@ -1,9 +1,11 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/discrail/DemoScene.h"
 #include "app/discrail/Run.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -20,6 +22,12 @@ double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerfor
 
 int RunWindowed(const RunOptions& o) {
     if (o.demo) return RunWindowed(o, BuildDemoScene);
+    if (!o.levelScene.empty())
+        return RunWindowed(o, [scene = o.levelScene](Engine::World& world) {
+            world.GetSubsystem<Korvel::GameRoot>().BuildGlobal();
+            world.GetSubsystem<Engine::SceneManager>().LoadScene(
+                std::filesystem::path(scene).stem().string());
+        });
     return RunWindowed(o, [](Engine::World& world) { world.GetSubsystem<Korvel::GameRoot>().Boot(); });
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// Plays one level scene on its own: the global part of the game, then the named level scene, a
+// tap in the middle of the screen to start it, and frames until it completes or fails. Used by
+// `discrail --level-scene` and by the scenario tests of level content.
+#include <string>
+
+#include "engine/core/World.h"
+
+namespace Korvel {
+
+struct LevelPlayResult {
+    enum class Outcome { Complete, Fail, TimedOut, NotLoaded } outcome = Outcome::NotLoaded;
+    std::string scene;
+    int frames = 0;     // frames stepped after the scene loaded
+    float seconds = 0;  // game time of those frames
+    float progress = 0; // the ride's last reported progress
+    std::string error;  // why the scene did not load
+};
+
+const char* OutcomeName(LevelPlayResult::Outcome o);
+
+// `scene` is a build-list name ("1") or a scene file path under the content folder, whose file
+// name is used. The world must be fresh.
+LevelPlayResult PlayLevelScene(Engine::World& world, const std::string& scene, int maxFrames,
+                               float frameStep);
+
+} // namespace Korvel
