@@ -209,7 +209,8 @@ bool ReadQuaternion(const Json& j, Quaternion& out, ReadContext& ctx) {
     float len = glm::length(q);
     if (!(len > 1e-6f) || !std::isfinite(len))
         return ctx.Fail("a quaternion [x, y, z, w] of non-zero length, got zero length");
-    out = q / len;
+    // A unit quaternion is kept bit for bit, so a saved scene loads back to exactly what was saved.
+    out = std::fabs(len - 1.0f) < 1e-6f ? q : q / len;
     return true;
 }
 
