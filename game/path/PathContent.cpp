@@ -3,6 +3,7 @@
 #include "game/path/FinishTrigger.h"
 #include "game/path/LevelBlock.h"
 #include "game/path/LevelGenerator.h"
+#include "game/path/LevelRecords.h"
 #include "game/path/Path.h"
 
 namespace Korvel::PathCreator {
@@ -37,6 +38,7 @@ REGISTER_COMPONENT(LevelBlock) {
 
 REGISTER_COMPONENT(LevelItem) {}
 REGISTER_COMPONENT(LevelPainter) {}
+REGISTER_COMPONENT(SimpleWorld) {}
 REGISTER_COMPONENT(LevelGenerator) {}
 REGISTER_COMPONENT(FinishTrigger) {}
 

@@ -4,6 +4,7 @@
 
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/path/LevelGenerator.h"
+#include "game/path/LevelRecords.h"
 #include "game/path/Path.h"
 #include "support/TestWorld.h"
 
@@ -73,6 +74,24 @@ TEST(TriggerAssignment, LevelsBreakingTheLimitsAreRefusedWithTheCounts) {
         EXPECT_TRUE(Log::Contains(c.counts, LogLevel::Error)) << c.counts;
         EXPECT_TRUE(Log::Contains("level 'Untitled'", LogLevel::Error));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LevelRecords, VisualsTakeTheSkysLowerColourAsFogAndKeepItWithoutASky) {
+    Korvel::PathCreator::SimpleWorld::LevelVisuals v;
+    v.fogColor = {0.1f, 0.2f, 0.3f, 1};
+    v.UpdateFogColor();
+    EXPECT_EQ(v.fogColor, Engine::Color(0.1f, 0.2f, 0.3f, 1)) << "no sky material: nothing changes";
+    v.skyMat = Engine::Material::Create("Skybox");
+    v.skyMat->SetColor("_Color2", {0.9f, 0.8f, 0.7f, 1});
+    v.UpdateFogColor();
+    EXPECT_EQ(v.fogColor, Engine::Color(0.9f, 0.8f, 0.7f, 1));
+    Korvel::PathCreator::Level level("7", 3, {1, 2, 0, 0, 0, 0, 1}, {true, false, false, true, false});
+    EXPECT_EQ(level.npc.victims, 1);
+    EXPECT_TRUE(level.features.hasRope);
 }
 
 } // namespace
