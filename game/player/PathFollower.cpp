@@ -14,14 +14,8 @@ using Korvel::PathCreator::Node;
 
 void PathFollower::StartFollow() {
     if (!path) return;
-    _index = 0;
-    relativePosition = 0.0f;
-    const auto& positions = path->Positions();
-    if (!positions.empty()) transform().SetPosition(positions[0]);
-    auto nodes = path->Nodes();
-    _activeNode = nodes.empty() ? nullptr : nodes[0];
     auto blocks = path->Blocks();
-    _nextBlock = blocks.size() > 1 ? blocks[1] : nullptr;
+    ResetToStart(blocks.size() > 1 ? blocks[1] : nullptr);
     if (_activeNode && _activeNode->isTrigger) {
         follow = false;
         onTriggerReached.Invoke(_activeNode->triggerIndex);
@@ -30,15 +24,14 @@ void PathFollower::StartFollow() {
     }
 }
 
-void PathFollower::Restart() {
+void PathFollower::ResetToStart(Block* nextBlock) {
     _index = 0;
     relativePosition = 0.0f;
     const auto& positions = path->Positions();
     if (!positions.empty()) transform().SetPosition(positions[0]);
     auto nodes = path->Nodes();
     _activeNode = nodes.empty() ? nullptr : nodes[0];
-    auto blocks = path->Blocks();
-    _nextBlock = blocks.empty() ? nullptr : blocks[0];
+    _nextBlock = nextBlock;
 }
 
 void PathFollower::Update() {
@@ -52,7 +45,9 @@ void PathFollower::Update() {
             follow = false;
             return;
         }
-        Restart();
+        // Starting over raises no trigger for the first node.
+        auto blocks = path->Blocks();
+        ResetToStart(blocks.empty() ? nullptr : blocks[0]);
         if (count == 0) return;
     }
 

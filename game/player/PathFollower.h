@@ -39,7 +39,7 @@ public:
 
 private:
     void TiltTowards(const Engine::Vector3& normal, float maxStep);
-    void Restart();
+    void ResetToStart(Korvel::PathCreator::Block* nextBlock);
 
     int _index = 0;
     Engine::Ref<Korvel::PathCreator::Node> _activeNode;
