@@ -14,6 +14,7 @@
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "game/flow/GameRoot.h"
+#include "game/persistence/ISaveSystem.h"
 
 namespace DiscRail {
 namespace {
@@ -49,8 +50,15 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
     Engine::World world;
     auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
     renderer.SetDevice(&window->device());
-    // The game's save hooks in here; until then the request is only logged.
-    window->lifecycle().onSave.Add([] { Engine::Log::Info("discrail: save requested"); });
+    // Backgrounding may be the last moment the app runs: flush the save file at once. Preferences
+    // are durable on every write already.
+    window->lifecycle().onSave.Add([&world] {
+        auto* root = world.FindSubsystem<Korvel::GameRoot>();
+        if (!root || !root->built()) return;
+        if (auto* save = root->global().TryResolve<Quillon::Lite::ISaveSystem>())
+            save->SaveData(Quillon::Lite::SaveMode::Force);
+        Engine::Log::Info("discrail: saved for the background");
+    });
     build(world);
 
     Engine::FramePacer pacer;
