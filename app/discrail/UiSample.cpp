@@ -45,21 +45,27 @@ private:
     int _frame = 0;
 };
 
-void BuildSample(Engine::World& world, bool scripted, int reportFrame) {
+// False when the sample file is refused (already logged): the run then ends with a failure.
+bool BuildSample(Engine::World& world, bool scripted, int reportFrame) {
     Engine::UI::SampleScreen& sample = Engine::UI::BuildSampleScreen(world);
+    if (!sample.ok()) {
+        std::fprintf(stderr, "discrail ui-sample: %s\n", sample.error.c_str());
+        return false;
+    }
     sample.panel->Hide(true);
     sample.panel->Show();
     auto* driver = world.CreateGameObject("Sample Driver")->AddComponent<SampleDriver>();
     driver->sample = &sample;
     driver->scripted = scripted;
     driver->reportFrame = reportFrame;
+    return true;
 }
 
 int RunHeadlessSample(const RunOptions& o) {
     Engine::Screen::SetSize(1080, 1920);
     Engine::World world;
     int frames = o.frames > 0 ? o.frames : 120;
-    BuildSample(world, true, frames);
+    if (!BuildSample(world, true, frames)) return 1;
     for (int i = 0; i < frames; ++i)
         world.Step(o.step);
     return 0;
@@ -71,7 +77,10 @@ int RunUiSample(const RunOptions& o) {
     bool shot = !o.screenshot.empty();
     if (!shot && (o.headless || !DisplayAvailable())) return RunHeadlessSample(o);
     int report = shot ? o.screenshotFrame : o.frames;
-    return RunWindowed(o, [shot, report](Engine::World& world) { BuildSample(world, shot, report); });
+    bool built = false;
+    int result = RunWindowed(
+        o, [shot, report, &built](Engine::World& world) { built = BuildSample(world, shot, report); });
+    return built ? result : 1;
 }
 
 } // namespace DiscRail

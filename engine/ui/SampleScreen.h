@@ -1,7 +1,10 @@
 #pragma once
 // The interface sample: a title, three buttons, a progress bar, a radial timer and a tap counter,
-// built in code. PLAY counts a tap and advances the progress; BOOST toggles the idle pulse and
-// shine of itself; RESET clears both. Shown by `discrail --ui-sample`.
+// authored as the prefab content/ui/Sample.json and driven by its SampleScreenController. PLAY
+// counts a tap and advances the progress; BOOST toggles the idle pulse and shine of itself; RESET
+// clears both. Shown by `discrail --ui-sample`.
+#include <string>
+
 #include "engine/core/World.h"
 
 namespace Engine::UI {
@@ -25,9 +28,17 @@ struct SampleScreen {
     Image* progressFill = nullptr;
     Image* timer = nullptr;
     int taps = 0;
+    // Why the screen could not be built (then every piece above is null).
+    std::string error;
+
+    bool ok() const { return canvas != nullptr; }
 };
 
-// The returned record lives on the heap for as long as the canvas (the buttons refer to it).
+inline constexpr const char* kSamplePrefab = "ui/Sample";
+
+// Instantiates the sample prefab from the world's content folder. The record lives as long as the
+// canvas. A refused or incomplete file is logged and gives an empty record carrying the message
+// (one per thread, emptied again by the next failure), with nothing left in the world.
 SampleScreen& BuildSampleScreen(World& world);
 
 // Sample colours, for checks of the drawn screen.
