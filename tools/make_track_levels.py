@@ -22,7 +22,7 @@ def toon(color):
              "floats": {"_Outline": 0.04}}]
 
 
-def block(index, z, y, length, turn):
+def block(index, z, y, length, turn, roll=0.0):
     pillars = []
     for side, x in (("L", -3.6), ("R", 3.6)):
         pillars.append({"name": f"Pillar {side}", "transform": {"position": [x, 1.2, length * 0.6]},
@@ -30,7 +30,8 @@ def block(index, z, y, length, turn):
                             "kind": "Cylinder", "radius": 0.35, "height": 2.4, "materials": toon(PILLAR)}}]})
     return {
         "name": f"Block {index + 1}",
-        "transform": {"position": [turn, y, z]},
+        # A roll banks the block: its nodes take its up direction, so the rider leans with it.
+        "transform": {"position": [turn, y, z], "rotation": [0, 0, roll]},
         "components": [{"type": "Block"}, {"type": "LevelBlock"}],
         "children": [
             {"name": "Tile", "transform": {"position": [0, -0.2, length / 2]},
@@ -45,8 +46,10 @@ def block(index, z, y, length, turn):
 def level(blocks):
     z = 0.0
     nodes = []
-    for i, (length, rise, shift) in enumerate(blocks):
-        nodes.append(block(i, z, rise, length, shift))
+    for i, spec in enumerate(blocks):
+        length, rise, shift = spec[:3]
+        roll = spec[3] if len(spec) > 3 else 0.0
+        nodes.append(block(i, z, rise, length, shift, roll))
         z += length + 6
     return {"objects": [
         {"name": "Flow", "components": [
@@ -77,7 +80,7 @@ def level(blocks):
 
 LEVELS = {
     "1": [(20, 0.0, 0.0), (24, 1.0, 0.0), (22, 0.0, 0.0)],
-    "2": [(18, 0.0, 0.0), (22, 1.5, 1.0), (20, 0.5, 2.0), (24, 0.0, 1.0)],
+    "2": [(18, 0.0, 0.0), (22, 1.5, 1.0, -8.0), (20, 0.5, 2.0, 10.0), (24, 0.0, 1.0)],
     "3": [(24, 0.0, 0.0), (20, 2.0, -1.0), (26, 0.5, -2.0)],
 }
 
