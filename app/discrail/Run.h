@@ -17,6 +17,7 @@ struct RunOptions {
     float step = 1.0f / 45.0f;
     std::string screenshot;
     int screenshotFrame = 60;
+    int tapAtFrame = 0; // a synthetic tap at this frame (0: none)
     bool autoplay = false;
     std::string levels;
     std::string levelScene;

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/window/GameWindow.h"
 #include "engine/render/ImageFile.h"
@@ -75,6 +76,9 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
         double start = Now();
         float dt = shot ? o.step : pacer.NextDelta(start, life.TakeResumed());
         window->BeginFrame();
+        // A scripted tap (screenshots and demonstrations of play) lands in the middle of the screen.
+        if (o.tapAtFrame > 0 && frame + 1 == o.tapAtFrame)
+            Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
         renderer.enabled = shot || life.shouldRender();
         world.Step(dt);
         ++frame;

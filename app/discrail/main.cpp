@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     app.add_option("--step", o.step, "fixed frame step of a headless run, in seconds");
     app.add_option("--screenshot", o.screenshot, "write the window to this PNG and exit");
     app.add_option("--at-frame", o.screenshotFrame, "frame at which --screenshot is taken");
+    app.add_option("--tap-at-frame", o.tapAtFrame, "tap the middle of the screen at this frame");
     app.add_flag("--autoplay", o.autoplay, "let the built-in bot play");
     app.add_option("--levels", o.levels, "levels for --autoplay, as A-B");
     app.add_option("--level-scene", o.levelScene, "play only this scene file or name");
