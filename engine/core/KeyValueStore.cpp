@@ -17,18 +17,6 @@ constexpr const char* kSelect = "SELECT value FROM kvstore WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM kvstore WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM kvstore";
 
-void Bind(sqlite3_stmt* s, int index, const std::string& text) {
-    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-bool Finish(SqliteDb& db, sqlite3_stmt* s, const char* what) {
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return true;
-    db.ReportError(what);
-    return false;
-}
-
 } // namespace
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& dbFile)
@@ -40,15 +28,15 @@ const std::filesystem::path& KeyValueStore::file() const { return _db->file(); }
 bool KeyValueStore::SaveText(const std::string& key, const std::string& jsonText) {
     sqlite3_stmt* s = _db->Statement(kUpsert);
     if (!s) return false;
-    Bind(s, 1, key);
-    Bind(s, 2, jsonText);
-    return Finish(*_db, s, "saving a value");
+    SqliteDb::BindText(s, 1, key);
+    SqliteDb::BindText(s, 2, jsonText);
+    return _db->Finish(s, "saving a value");
 }
 
 std::optional<std::string> KeyValueStore::LoadText(const std::string& key) {
     sqlite3_stmt* s = _db->Statement(kSelect);
     if (!s) return std::nullopt;
-    Bind(s, 1, key);
+    SqliteDb::BindText(s, 1, key);
     std::optional<std::string> out;
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
@@ -66,13 +54,13 @@ bool KeyValueStore::KeyExists(const std::string& key) { return LoadText(key).has
 void KeyValueStore::DeleteKey(const std::string& key) {
     sqlite3_stmt* s = _db->Statement(kDelete);
     if (!s) return;
-    Bind(s, 1, key);
-    Finish(*_db, s, "deleting a value");
+    SqliteDb::BindText(s, 1, key);
+    _db->Finish(s, "deleting a value");
 }
 
 void KeyValueStore::DeleteAll() {
     sqlite3_stmt* s = _db->Statement(kDeleteAll);
-    if (s) Finish(*_db, s, "deleting all values");
+    if (s) _db->Finish(s, "deleting all values");
 }
 
 void KeyValueStore::ReportBadValue(const std::string& key, const std::string& expected,

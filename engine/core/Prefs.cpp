@@ -17,18 +17,7 @@ constexpr const char* kSelect = "SELECT type, value FROM prefs WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 
-void BindKey(sqlite3_stmt* s, const std::string& key) {
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-}
-
-// Runs a write statement to completion; the statement's own implicit transaction is the commit.
-bool Finish(SqliteDb& db, sqlite3_stmt* s, const char* what) {
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return true;
-    db.ReportError(what);
-    return false;
-}
+void BindKey(sqlite3_stmt* s, const std::string& key) { SqliteDb::BindText(s, 1, key); }
 
 template <typename T, typename Read>
 T ReadTyped(SqliteDb& db, const std::string& key, int type, T fallback, Read read) {
@@ -59,7 +48,7 @@ bool PrefsStore::SetInt(const std::string& key, int32_t value) {
     BindKey(s, key);
     sqlite3_bind_int(s, 2, kInt);
     sqlite3_bind_int(s, 3, value);
-    return Finish(*_db, s, "writing a preference");
+    return _db->Finish(s, "writing a preference");
 }
 
 bool PrefsStore::SetFloat(const std::string& key, float value) {
@@ -68,7 +57,7 @@ bool PrefsStore::SetFloat(const std::string& key, float value) {
     BindKey(s, key);
     sqlite3_bind_int(s, 2, kFloat);
     sqlite3_bind_double(s, 3, static_cast<double>(value));
-    return Finish(*_db, s, "writing a preference");
+    return _db->Finish(s, "writing a preference");
 }
 
 bool PrefsStore::SetString(const std::string& key, const std::string& value) {
@@ -76,8 +65,8 @@ bool PrefsStore::SetString(const std::string& key, const std::string& value) {
     if (!s) return false;
     BindKey(s, key);
     sqlite3_bind_int(s, 2, kString);
-    sqlite3_bind_text(s, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    return Finish(*_db, s, "writing a preference");
+    SqliteDb::BindText(s, 3, value);
+    return _db->Finish(s, "writing a preference");
 }
 
 int32_t PrefsStore::GetInt(const std::string& key, int32_t defaultValue) {
@@ -110,12 +99,12 @@ void PrefsStore::DeleteKey(const std::string& key) {
     sqlite3_stmt* s = _db->Statement(kDelete);
     if (!s) return;
     BindKey(s, key);
-    Finish(*_db, s, "deleting a preference");
+    _db->Finish(s, "deleting a preference");
 }
 
 void PrefsStore::DeleteAll() {
     sqlite3_stmt* s = _db->Statement(kDeleteAll);
-    if (s) Finish(*_db, s, "deleting all preferences");
+    if (s) _db->Finish(s, "deleting all preferences");
 }
 
 namespace {

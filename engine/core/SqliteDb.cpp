@@ -95,4 +95,16 @@ void SqliteDb::ReportError(const char* what) const {
     Log::ErrorF("{}: {} failed: {}", _file.string(), what, _db ? sqlite3_errmsg(_db) : "cannot open");
 }
 
+bool SqliteDb::Finish(sqlite3_stmt* s, const char* what) const {
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) return true;
+    ReportError(what);
+    return false;
+}
+
+void SqliteDb::BindText(sqlite3_stmt* s, int index, const std::string& text) {
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace Engine

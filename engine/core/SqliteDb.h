@@ -28,6 +28,10 @@ public:
     sqlite3_stmt* Statement(const char* sql);
     // Logs the connection's last error with the file and what was being done.
     void ReportError(const char* what) const;
+    // Runs a write statement to completion (its own implicit transaction is the commit) and resets
+    // it; false, with the error logged, when it did not finish.
+    bool Finish(sqlite3_stmt* s, const char* what) const;
+    static void BindText(sqlite3_stmt* s, int index, const std::string& text);
 
 private:
     int Open(); // an SQLite result code
