@@ -3,14 +3,22 @@
 // of wall-clock time, since a durable write mostly waits for the disk.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/content/SceneManager.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
+#include "game/flow/GameRoot.h"
+#include "game/flow/Signals.h"
 #include "game/persistence/SaveSystemJson.h"
 
 namespace {
@@ -69,6 +77,57 @@ void BM_SaveFileSetValue(benchmark::State& state) {
     state.SetLabel(options.useHash ? "with digest file" : "no digest (the game's setting)");
 }
 BENCHMARK(BM_SaveFileSetValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The frame that completes level 1, and the frames right after it (the win screen comes up and
+// the progress is written): the longest of them against a riding frame's median. The level is
+// played headless on the fixed step, so the figure is the main thread's work, GPU excluded.
+void BM_LevelCompleteFrame(benchmark::State& state) {
+    double worstMs = 0, medianMs = 0;
+    for (auto _ : state) {
+        ScratchFolder dir;
+        Engine::DataFolder::Set(dir.path);
+        Engine::Screen::SetSize(540, 960);
+        Engine::World world;
+        auto& root = world.GetSubsystem<Korvel::GameRoot>();
+        root.BuildGlobal();
+        if (!world.GetSubsystem<Engine::SceneManager>().LoadScene("1")) {
+            state.SkipWithError("level scene 1 did not load");
+            return;
+        }
+        const float step = 1.0f / 45;
+        world.Step(step);
+        bool complete = false;
+        root.bus().Subscribe<Korvel::LevelCompleteSignal>(&state, [&](const Korvel::LevelCompleteSignal&) { complete = true; });
+        Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
+        std::vector<double> riding;
+        int after = -1;
+        double worst = 0;
+        for (int frame = 0; frame < 45 * 120 && after < 45; ++frame) {
+            auto t0 = std::chrono::steady_clock::now();
+            world.Step(step);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (complete && after < 0) after = 0;
+            if (after >= 0) {
+                worst = std::max(worst, ms);
+                ++after;
+            } else {
+                riding.push_back(ms);
+            }
+        }
+        root.bus().UnsubscribeAll(&state);
+        if (after < 0) {
+            state.SkipWithError("level 1 did not complete");
+            return;
+        }
+        std::sort(riding.begin(), riding.end());
+        worstMs = worst;
+        medianMs = riding.empty() ? 0 : riding[riding.size() / 2];
+        Engine::Prefs::Close();
+    }
+    state.counters["completion_worst_frame_ms"] = worstMs;
+    state.counters["riding_median_frame_ms"] = medianMs;
+}
+BENCHMARK(BM_LevelCompleteFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

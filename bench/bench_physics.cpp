@@ -56,6 +56,7 @@ void RunSteps(benchmark::State& state, bool ccd) {
     Scene300 scene(ccd);
     PhysicsWorld& physics = scene.world.GetSubsystem<PhysicsWorld>();
     int steps = 0;
+    double pairs = 0;
     for (auto _ : state) {
         if (++steps % 150 == 0) {
             state.PauseTiming();
@@ -63,9 +64,11 @@ void RunSteps(benchmark::State& state, bool ccd) {
             state.ResumeTiming();
         }
         physics.OnFixedStep(0.02f);
+        pairs += static_cast<double>(physics.touchingPairCount());
     }
     state.counters["bodies"] = static_cast<double>(physics.bodyCount());
-    state.counters["pairs"] = static_cast<double>(physics.touchingPairCount());
+    // The mean over every step: the pile falls, settles and is dropped again.
+    state.counters["pairs"] = pairs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_PhysicsStep300(benchmark::State& state) { RunSteps(state, false); }

@@ -1,7 +1,10 @@
-// A level-sized scene drawn at the reference resolution offscreen: 60 characters of about 2,000
-// triangles, 200 props and 4 particle systems. Reports frames per second (wall clock, GPU
-// finished every frame) and milliseconds of main-thread CPU per frame. The null-device run
-// shows what the engine itself costs on the CPU (collecting, sorting, particles) without GL.
+// A level-sized scene drawn offscreen at a phone's half resolution (540x960) and at the reference
+// resolution (1080x1920): 60 characters of about 2,000 triangles, 200 props and 4 particle
+// systems. Reports frames per second (wall clock, GPU finished every frame), milliseconds of
+// main-thread CPU per frame, draw calls and triangles drawn. The floor run draws the same
+// triangles as one mesh in one draw call with the same toon shader: what the rasteriser itself
+// allows, to compare the level run against. The null-device run shows what the engine costs on
+// the CPU (collecting, sorting, particles) without GL; it has no frame rate to report.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render
 #include <benchmark/benchmark.h>
 
@@ -87,22 +90,69 @@ size_t BuildLevelScene(World& world) {
     return triangles;
 }
 
-void Report(benchmark::State& state, double wall, double cpu, size_t sceneTriangles,
-            const GraphicsDevice& dev) {
+// Rate 120/s with lifetimes up to 1.5 s: two seconds of frames bring every system to its steady
+// count, so the timed frames draw as many particles as a level does.
+constexpr int kWarmupFrames = 150;
+
+template <typename T>
+std::vector<T*> All(World& world) {
+    std::vector<T*> out;
+    for (auto& scene : world.Scenes())
+        for (T* x : scene->template FindObjectsOfType<T>())
+            out.push_back(x);
+    return out;
+}
+
+int ParticleCount(World& world) {
+    int n = 0;
+    for (auto* ps : All<ParticleSystem>(world))
+        n += ps->particleCount();
+    return n;
+}
+
+// The floor: every mesh of the scene baked into one mesh in world space, drawn in one call.
+void BakeIntoOneMesh(World& world) {
+    auto baked = std::make_shared<Mesh>();
+    baked->submeshes.resize(1);
+    for (auto* r : All<MeshRenderer>(world)) {
+        const MeshPtr& m = r->mesh();
+        if (!m) continue;
+        const Matrix4& model = r->transform().localToWorldMatrix();
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        uint32_t base = uint32_t(baked->positions.size());
+        for (size_t i = 0; i < m->positions.size(); ++i) {
+            baked->positions.push_back(Vector3(model * Vector4(m->positions[i], 1)));
+            baked->normals.push_back(glm::normalize(nm * (m->hasNormals() ? m->normals[i] : Vector3(0, 1, 0))));
+        }
+        for (auto& sub : m->submeshes)
+            for (uint32_t idx : sub)
+                baked->submeshes[0].push_back(base + idx);
+        r->SetEnabled(false);
+    }
+    auto mat = Material::Create("Toon");
+    mat->SetMainColor({0.9f, 0.4f, 0.35f, 1});
+    world.CreateGameObject("Baked")->AddComponent<MeshRenderer>(baked, mat);
+}
+
+void Report(benchmark::State& state, double wall, double cpu, size_t sceneTriangles, const GraphicsDevice& dev,
+            World& world) {
     double n = double(state.iterations());
-    state.counters["fps"] = n / wall;
+    if (!dev.isNull()) {
+        state.counters["fps"] = n / wall;
+        state.counters["wall_ms_per_frame"] = wall / n * 1000.0;
+    }
     state.counters["cpu_ms_per_frame"] = cpu / n * 1000.0;
-    state.counters["wall_ms_per_frame"] = wall / n * 1000.0;
+    state.counters["particles"] = double(ParticleCount(world));
     state.counters["scene_triangles"] = double(sceneTriangles);
     state.counters["drawn_triangles"] = double(dev.stats().triangles);
     state.counters["draw_calls"] = double(dev.stats().meshDraws + dev.stats().dynamicDraws);
 }
 
-void BM_RenderLevel_GL_1080x1920(benchmark::State& state) {
+void RenderOnGl(benchmark::State& state, bool floor) {
     Log::SetConsole(false);
     WindowOptions o;
-    o.width = 1080;
-    o.height = 1920;
+    o.width = int(state.range(0));
+    o.height = int(state.range(1));
     o.highDpi = false;
     o.hidden = true;
     o.vsync = false;
@@ -117,9 +167,11 @@ void BM_RenderLevel_GL_1080x1920(benchmark::State& state) {
         World world;
         world.GetSubsystem<RenderSystem>().SetDevice(&window->device());
         tris = BuildLevelScene(world);
-        for (int i = 0; i < 30; ++i) { // warm up: uploads, particles up to their steady count
+        if (floor) BakeIntoOneMesh(world);
+        for (int i = 0; i < kWarmupFrames; ++i) { // uploads, particles up to their steady count
             window->BeginFrame();
             world.Step(1.0f / 60);
+            window->Present();
         }
         window->device().Finish();
         double wall = 0, cpu = 0;
@@ -133,17 +185,32 @@ void BM_RenderLevel_GL_1080x1920(benchmark::State& state) {
             cpu += ThreadCpuSeconds() - c0;
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-        Report(state, wall, cpu, tris, window->device());
+        Report(state, wall, cpu, tris, window->device(), world);
     }
 }
-BENCHMARK(BM_RenderLevel_GL_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_RenderLevel_GL(benchmark::State& state) { RenderOnGl(state, false); }
+BENCHMARK(BM_RenderLevel_GL)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+void BM_RenderFloor_OneDraw_GL(benchmark::State& state) { RenderOnGl(state, true); }
+BENCHMARK(BM_RenderFloor_OneDraw_GL)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 void BM_RenderLevel_NullDevice(benchmark::State& state) {
     Log::SetConsole(false);
     Screen::SetSize(1080, 1920);
     World world;
     size_t tris = BuildLevelScene(world);
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < kWarmupFrames; ++i)
         world.Step(1.0f / 60);
     double wall = 0, cpu = 0;
     for (auto _ : state) {
@@ -153,7 +220,7 @@ void BM_RenderLevel_NullDevice(benchmark::State& state) {
         cpu += ThreadCpuSeconds() - c0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    Report(state, wall, cpu, tris, world.GetSubsystem<RenderSystem>().device());
+    Report(state, wall, cpu, tris, world.GetSubsystem<RenderSystem>().device(), world);
 }
 BENCHMARK(BM_RenderLevel_NullDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -44,8 +44,9 @@ struct Screenful {
         ui = &world.GetSubsystem<UISystem>();
         ui->BuildDrawList(); // atlas and caches warm
     }
+    // 20 characters, the last five the frame's score, so a changing frame changes every label.
     static std::string Label(int i, int frame) {
-        std::string s = "Item " + std::to_string(1000 + i) + " score " + std::to_string(10000 + frame % 2);
+        std::string s = "Item " + std::to_string(1000 + i) + " pts " + std::to_string(10000 + frame % 90000);
         s.resize(20, '.');
         return s;
     }
@@ -81,6 +82,7 @@ void BM_UI_LayoutAndBuildAllTextsChanging(benchmark::State& state) {
         benchmark::DoNotOptimize(s.ui->BuildDrawList().vertices.data());
     }
     CountGlyphs(state, s);
+    state.counters["label_changes"] = static_cast<double>(s.texts.size());
 }
 BENCHMARK(BM_UI_LayoutAndBuildAllTextsChanging)->Unit(benchmark::kMicrosecond);
 
