@@ -28,11 +28,15 @@ using namespace Engine;
 
 namespace {
 
-double ThreadCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+// Every thread of the process: the rasteriser's own workers included. On a shared machine this
+// moves far less than wall time when other work competes for the cores.
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 MaterialPtr Toon(Color c, float outline) {
     auto m = Material::Create("Toon");
@@ -122,7 +126,8 @@ void BakeIntoOneMesh(World& world) {
         uint32_t base = uint32_t(baked->positions.size());
         for (size_t i = 0; i < m->positions.size(); ++i) {
             baked->positions.push_back(Vector3(model * Vector4(m->positions[i], 1)));
-            baked->normals.push_back(glm::normalize(nm * (m->hasNormals() ? m->normals[i] : Vector3(0, 1, 0))));
+            baked->normals.push_back(
+                glm::normalize(nm * (m->hasNormals() ? m->normals[i] : Vector3(0, 1, 0))));
         }
         for (auto& sub : m->submeshes)
             for (uint32_t idx : sub)
@@ -134,8 +139,8 @@ void BakeIntoOneMesh(World& world) {
     world.CreateGameObject("Baked")->AddComponent<MeshRenderer>(baked, mat);
 }
 
-void Report(benchmark::State& state, double wall, double cpu, size_t sceneTriangles, const GraphicsDevice& dev,
-            World& world) {
+void Report(benchmark::State& state, double wall, double cpu, size_t sceneTriangles,
+            const GraphicsDevice& dev, World& world) {
     double n = double(state.iterations());
     if (!dev.isNull()) {
         state.counters["fps"] = n / wall;
@@ -174,18 +179,20 @@ void RenderOnGl(benchmark::State& state, bool floor) {
             window->Present();
         }
         window->device().Finish();
-        double wall = 0, cpu = 0;
+        double wall = 0, cpu = 0, all = 0;
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
-            double c0 = ThreadCpuSeconds();
+            double c0 = ThreadCpuSeconds(), a0 = ProcessCpuSeconds();
             window->BeginFrame();
             world.Step(1.0f / 60);
             window->Present();
             window->device().Finish();
             cpu += ThreadCpuSeconds() - c0;
+            all += ProcessCpuSeconds() - a0;
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         Report(state, wall, cpu, tris, window->device(), world);
+        state.counters["all_threads_cpu_ms_per_frame"] = all / double(state.iterations()) * 1000.0;
     }
 }
 

@@ -4,6 +4,7 @@
 // empty or the same length as positions) and one index list per sub-mesh (material slot).
 // Triangles face along cross(b - a, c - a).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +29,9 @@ struct Mesh {
     std::vector<Matrix4> bindPoses; // one per bone, when skinned
     std::vector<std::vector<uint32_t>> submeshes;
 
-    // Bumped by anyone who edits the data, so GPU copies know to re-upload.
-    uint64_t version = 1;
+    // Moved by anyone who edits the data, so GPU copies know to re-upload. Versions are unique
+    // across all meshes (a new mesh at a dead one's address is never taken for it).
+    uint64_t version = NextVersion();
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const {
@@ -50,7 +52,11 @@ struct Mesh {
         }
         return Bounds::FromMinMax(mn, mx);
     }
-    void MarkChanged() { ++version; }
+    void MarkChanged() { version = NextVersion(); }
+    static uint64_t NextVersion() {
+        static std::atomic<uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -83,7 +83,6 @@ struct MeshDraw {
     const Material* material = nullptr;
     // Applied over the material in order: the renderer-wide block, then the slot's block.
     const PropertyBlock* blocks[2] = {nullptr, nullptr};
-    bool outline = false; // the inverted-hull pass of a toon material
 };
 
 // Camera-facing quads, ribbons and sprites built on the CPU each frame, in world space.
@@ -114,10 +113,11 @@ struct DeviceStats {
     uint64_t dynamicDraws = 0;
     uint64_t draws2D = 0;
     uint64_t screenPasses = 0;
+    uint64_t outlinePasses = 0;
     uint64_t triangles = 0;
     uint64_t meshUploads = 0;
     uint64_t textureUploads = 0;
-    void ResetFrame() { meshDraws = dynamicDraws = draws2D = screenPasses = triangles = 0; }
+    void ResetFrame() { meshDraws = dynamicDraws = draws2D = screenPasses = outlinePasses = triangles = 0; }
 };
 
 class GraphicsDevice {

@@ -57,8 +57,8 @@ std::vector<ShaderInfo> MakeShaders() {
         fill(s.defaults);
         out.push_back(std::move(s));
     };
-    // Toon: lit side takes _HColor, shadow side _SColor, with a soft step between; an inverted
-    // hull of thickness _Outline (world units) draws the outline in _OutlineColor.
+    // Toon: lit side takes _HColor, shadow side _SColor, with a soft step between; an outline
+    // _Outline world units wide (at least a pixel) in _OutlineColor rings what the surface covers.
     add("Toon", BlendMode::Opaque, 2000, [](PropertySet& p) {
         p.SetColor("_Color", Color::White());
         p.SetTexture("_MainTex", nullptr);

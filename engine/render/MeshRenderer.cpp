@@ -57,20 +57,6 @@ void MeshRenderer::Collect(RenderQueue& queue) {
         d.blocks[0] = WideBlock();
         d.blocks[1] = SlotBlock(i);
         queue.AddMesh(d, depth);
-        if (mat->shader() == "Toon") {
-            auto effective = [&](const char* name, Vector4 fallback) {
-                Vector4 r = mat->GetVector(name, fallback);
-                for (auto* blk : d.blocks)
-                    if (blk && blk->Has(name)) r = blk->GetVector(name, r);
-                return r;
-            };
-            float width = effective("_Outline", Vector4(0)).x;
-            float alpha = effective("_OutlineColor", Vector4(0)).w;
-            if (width > 0 && alpha > 0.001f) {
-                d.outline = true;
-                queue.AddMesh(d, depth);
-            }
-        }
     }
 }
 

@@ -2,7 +2,7 @@
 // A mesh with one material slot per sub-mesh; the renderer carries its mesh itself (no separate
 // filter), and the slicer replaces it with GetMesh/SetMesh, adding a slot for the cut surface.
 // Sub-mesh i draws with slot i; a sub-mesh without a material is not drawn. Toon materials with
-// a positive "_Outline" and a visible "_OutlineColor" also draw their inverted hull.
+// a positive "_Outline" and a visible "_OutlineColor" are outlined by the device's outline pass.
 #include "engine/core/Mesh.h"
 #include "engine/render/Renderer.h"
 

@@ -18,7 +18,6 @@ void RenderQueue::AddMesh(const MeshDraw& draw, float depth) {
     it.material = draw.material;
     it.depth = depth;
     it.queue = draw.material ? draw.material->renderQueue : 2000;
-    if (draw.outline) it.queue = std::max(it.queue, 2450); // after every opaque surface
     _items.push_back(it);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One camera's list of things to draw, filled by renderers and drawn by the render system:
-// opaque items front to back, grouped by material, then outlines, then blended items back to
-// front. Dynamic geometry (particles, trails, sprites) is written into the queue's own buffers.
+// opaque items front to back, grouped by material, then blended items back to front. Toon
+// outlines are no draws: the device draws them from depth in one pass. Dynamic geometry (particles, trails,
+// sprites) is written into the queue's own buffers.
 #include <vector>
 
 #include "engine/render/GraphicsDevice.h"

@@ -78,11 +78,6 @@ void SkinnedMeshRenderer::Collect(RenderQueue& queue) {
         d.blocks[0] = WideBlock();
         d.blocks[1] = SlotBlock(i);
         queue.AddMesh(d, depth);
-        if (mat->shader() == "Toon" && mat->GetFloat("_Outline") > 0 &&
-            mat->GetColor("_OutlineColor").a > 0.001f) {
-            d.outline = true;
-            queue.AddMesh(d, depth);
-        }
     }
 }
 

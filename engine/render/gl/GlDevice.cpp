@@ -92,12 +92,6 @@ GLuint Compile(GLenum type, const std::string& src, std::string& log) {
     return s;
 }
 
-Vector4 Effective(const PropertySet* const* sets, size_t n, const char* name, Vector4 fallback) {
-    for (size_t i = 0; i < n; ++i)
-        if (sets[i] && sets[i]->Has(name)) fallback = sets[i]->GetVector(name, fallback);
-    return fallback;
-}
-
 std::string ProgramNameFor(std::string_view shader) {
     if (shader == "Sprite") return "Particles";
     return std::string(shader);
@@ -155,7 +149,7 @@ GlDevice::GlDevice() {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    for (const char* n : {"Toon", "ToonOutline", "Unlit", "Skybox", "Particles", "UI2D",
+    for (const char* n : {"Toon", "Outline", "OutlinePresent", "Unlit", "Skybox", "Particles", "UI2D",
                           "Screen/BrightnessSaturationContrast", "Screen/Depth", "Screen/Greyscale"})
         if (!Build(n)) {
             _error = "shader " + std::string(n) + " failed to build; see the log";
@@ -171,10 +165,10 @@ GlDevice::~GlDevice() {
         glDeleteTextures(1, &t.id);
     for (auto& [n, p] : _programs)
         glDeleteProgram(p->id);
-    GLuint textures[] = {_white, _color, _colorB, _depth};
-    glDeleteTextures(4, textures);
-    GLuint fbos[] = {_fbo, _fboB};
-    glDeleteFramebuffers(2, fbos);
+    GLuint textures[] = {_white, _color, _colorB, _depth, _outline};
+    glDeleteTextures(5, textures);
+    GLuint fbos[] = {_fbo, _fboB, _fboColor};
+    glDeleteFramebuffers(3, fbos);
     GLuint vaos[] = {_emptyVao, _dynVao, _vao2D};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {_dynVbo, _dynEbo, _vbo2D};
@@ -229,14 +223,13 @@ GlDevice::Program* GlDevice::Build(const std::string& name) {
         Program::Uniform u;
         u.location = glGetUniformLocation(id, buf);
         u.type = type;
-        if (type == GL_SAMPLER_2D) {
+        if (type == GL_SAMPLER_2D || type == GL_UNSIGNED_INT_SAMPLER_2D) {
             u.unit = p->samplerCount++;
             glUniform1i(u.location, u.unit);
         }
         p->uniforms[buf] = u;
     }
     p->boundTextures.assign(p->samplerCount, _white);
-    if (GLint l = p->Loc("u_OutlinePass"); l >= 0) glUniform1f(l, name == "ToonOutline" ? 1.0f : 0.0f);
     _current = nullptr;
     glUseProgram(0);
     Program* raw = p.get();
@@ -292,6 +285,10 @@ void GlDevice::ApplyFrameUniforms(Program& p) {
     }
     if (GLint l = p.Loc("u_ZParams"); l >= 0) glUniform2f(l, _camera.nearClip, _camera.farClip);
     if (GLint l = p.Loc("u_RefSize"); l >= 0) glUniform2f(l, _referenceSize.x, _referenceSize.y);
+    if (GLint l = p.Loc("u_OutlineScale"); l >= 0)
+        glUniform1f(l, std::abs(_camera.projection[1][1]) * 0.5f * std::max(1.0f, _camera.viewport.height));
+    if (GLint l = p.Loc("u_OutlineRing"); l >= 0)
+        glUniform1f(l, std::max(1.0f, std::round(_camera.viewport.height / 960.0f)));
 }
 
 void GlDevice::ApplyProperties(Program& p, const PropertySet* const* sets, size_t count) {
@@ -333,23 +330,40 @@ void GlDevice::ApplyProperties(Program& p, const PropertySet* const* sets, size_
             }
         }
     }
-    for (int unit = 0; unit < p.samplerCount; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, p.boundTextures[unit]);
-    }
+    for (int unit = 0; unit < p.samplerCount; ++unit)
+        BindTexture(unit, p.boundTextures[unit]);
+}
+
+void GlDevice::BindTexture(int unit, unsigned id) {
+    if (unit < int(std::size(_unitTextures)) && _unitTextures[unit] == id) return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, id);
+    if (unit < int(std::size(_unitTextures))) _unitTextures[unit] = id;
+}
+
+void GlDevice::ForgetTextureBindings() { std::fill(std::begin(_unitTextures), std::end(_unitTextures), ~0u); }
+
+void GlDevice::SetOutlineTarget(bool on) {
+    if (int(on) == _outlineTarget) return;
+    _outlineTarget = on;
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(on ? 2 : 1, both);
 }
 
 void GlDevice::SetBlend(BlendMode mode) {
     int m = int(mode);
     if (m == _blend) return;
     _blend = m;
+    // The frame's alpha says how much of the opaque picture still shows (1 from the clear and
+    // from opaque surfaces, down with every blended layer over it), so outlines composed at the
+    // end sit under those layers.
     if (mode == BlendMode::Opaque) {
         glDisable(GL_BLEND);
         return;
     }
     glEnable(GL_BLEND);
     if (mode == BlendMode::Alpha)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
 }
@@ -384,15 +398,22 @@ void GlDevice::EnsureTargets(int w, int h) {
     if (!_fbo) {
         glGenFramebuffers(1, &_fbo);
         glGenFramebuffers(1, &_fboB);
+        glGenFramebuffers(1, &_fboColor);
         glGenTextures(1, &_color);
         glGenTextures(1, &_colorB);
         glGenTextures(1, &_depth);
+        glGenTextures(1, &_outline);
     }
-    for (GLuint t : {_color, _colorB}) {
+    ForgetTextureBindings();
+    for (GLuint t : {_color, _colorB, _outline}) {
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (t == _outline)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, w, h, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLint filter = t == _outline ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
@@ -404,14 +425,20 @@ void GlDevice::EnsureTargets(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The frame: colour, and beside it what the outline pass needs of each opaque surface.
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, _outline, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _depth, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::ErrorF("render: frame target {}x{} is incomplete", w, h);
+    _outlineTarget = -1;
     // The scratch target has no depth so a pass can sample the frame's depth while drawing.
     glBindFramebuffer(GL_FRAMEBUFFER, _fboB);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorB, 0);
+    // The frame's colour alone: the outline pass draws into it while it reads depth and outlines.
+    glBindFramebuffer(GL_FRAMEBUFFER, _fboColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 
@@ -420,18 +447,25 @@ void GlDevice::BeginFrame(int width, int height) {
     _stats.ResetFrame();
     ++_stats.frames;
     if (++_frameCount % 240 == 0) PurgeMeshes();
+    _outlinesPending = false;
     EnsureTargets(std::max(1, width), std::max(1, height));
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     glViewport(0, 0, _width, _height);
     glDisable(GL_SCISSOR_TEST);
     SetDepth(true, true);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SetOutlineTarget(true);
+    const float black[4] = {0, 0, 0, 1};
+    const GLuint none[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, black);
+    glClearBufferuiv(GL_COLOR, 1, none);
+    glClear(GL_DEPTH_BUFFER_BIT);
     ++_cameraSerial;
 }
 
 void GlDevice::BeginCamera(const CameraState& camera, const FrameLighting& lighting) {
     if (!_ok) return;
+    // Outlines are composed with the depth and near/far of the camera that drew them.
+    ResolveOutlinesInFrame();
     _camera = camera;
     _lighting = lighting;
     _viewProj = camera.projection * camera.view;
@@ -440,15 +474,18 @@ void GlDevice::BeginCamera(const CameraState& camera, const FrameLighting& light
     int w = std::max(1, int(std::lround(camera.viewport.width))),
         h = std::max(1, int(std::lround(camera.viewport.height)));
     glViewport(x, y, w, h);
-    GLbitfield mask = 0;
-    if (camera.clearColor) mask |= GL_COLOR_BUFFER_BIT;
-    if (camera.clearDepth) mask |= GL_DEPTH_BUFFER_BIT;
-    if (mask) {
+    if (camera.clearColor || camera.clearDepth) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(x, y, w, h);
-        glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
         SetDepth(true, true);
-        glClear(mask);
+        SetOutlineTarget(true);
+        if (camera.clearColor) {
+            const float bg[4] = {camera.background.r, camera.background.g, camera.background.b, 1};
+            const GLuint none[4] = {0, 0, 0, 0};
+            glClearBufferfv(GL_COLOR, 0, bg);
+            glClearBufferuiv(GL_COLOR, 1, none);
+        }
+        if (camera.clearDepth) glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
 }
@@ -464,6 +501,7 @@ void GlDevice::DrawSky(const Material& sky) {
     SetBlend(BlendMode::Opaque);
     SetDepth(false, false);
     SetCull(0);
+    SetOutlineTarget(false);
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -471,7 +509,9 @@ void GlDevice::DrawSky(const Material& sky) {
 GlDevice::GpuMesh* GlDevice::MeshFor(const MeshPtr& mesh) {
     if (!mesh) return nullptr;
     auto& slot = _meshes[mesh.get()];
-    if (slot && slot->owner.lock() == mesh && slot->version == mesh->version) return slot.get();
+    // Mesh versions are unique across meshes, so a mesh born at a dead one's address never
+    // matches its upload, and the common case needs no look at the owner.
+    if (slot && slot->version == mesh->version) return slot.get();
     if (!slot || slot->owner.lock() != mesh) slot = std::make_unique<GpuMesh>();
     GpuMesh& g = *slot;
     g.owner = mesh;
@@ -538,7 +578,7 @@ void GlDevice::PurgeMeshes() {
 void GlDevice::DrawMesh(const MeshDraw& d) {
     if (!_ok || !d.mesh || !d.material) return;
     const Material& mat = *d.material;
-    Program* p = d.outline ? ProgramFor("ToonOutline") : ProgramFor(mat.shader());
+    Program* p = ProgramFor(mat.shader());
     if (!p) p = ProgramFor("Unlit");
     if (!p) return;
     GpuMesh* g = MeshFor(*d.mesh);
@@ -551,25 +591,45 @@ void GlDevice::DrawMesh(const MeshDraw& d) {
     ApplyProperties(*p, sets, 3);
     if (GLint l = p->Loc("u_Model"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, &d.model[0][0]);
     if (GLint l = p->Loc("u_NormalMatrix"); l >= 0) {
-        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix3fv(l, 1, GL_FALSE, &nm[0][0]);
+        // The cofactor matrix is the inverse transpose up to a scale, which the shader's normalize
+        // removes: three cross products instead of an inverse. A mirroring matrix flips it.
+        glm::mat3 m(d.model);
+        glm::mat3 cof(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+        if (glm::dot(m[0], cof[0]) < 0) cof = -cof;
+        glUniformMatrix3fv(l, 1, GL_FALSE, &cof[0][0]);
     }
-    if (d.outline) {
-        float alpha = Effective(sets, 3, "_OutlineColor", Vector4(0, 0, 0, 1)).w;
-        bool blended = alpha < 0.999f;
-        SetBlend(blended ? BlendMode::Alpha : BlendMode::Opaque);
-        SetDepth(true, !blended);
-        SetCull(2); // the inside of the grown hull shows around the silhouette
-    } else {
-        SetBlend(mat.blend);
-        SetDepth(true, mat.blend == BlendMode::Opaque);
-        SetCull(mat.doubleSided ? 0 : 1);
-    }
+    bool opaque = mat.blend == BlendMode::Opaque;
+    SetBlend(mat.blend);
+    SetDepth(true, opaque);
+    SetCull(mat.doubleSided ? 0 : 1);
+    // Opaque surfaces say what outline they carry (none, for shaders without one); blended ones
+    // leave the outlines of what is behind them alone.
+    SetOutlineTarget(opaque);
+    if (opaque && p->Loc("u_OutlineScale") >= 0) _outlinesPending = true;
     glBindVertexArray(g->vao);
     glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                    (void*)(uintptr_t(first) * sizeof(uint32_t)));
     ++_stats.meshDraws;
     _stats.triangles += count / 3;
+}
+
+void GlDevice::ResolveOutlinesInFrame() {
+    if (!_ok || !_outlinesPending) return;
+    _outlinesPending = false;
+    Program* p = ProgramFor("Outline");
+    if (!p) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, _fboColor);
+    UseProgram(*p);
+    ApplyFrameUniforms(*p);
+    if (auto* u = p->Find("u_OutlineTex")) BindTexture(u->unit, _outline);
+    p->propsSerial = ~0ull; // the frame textures are no material's: rebind next time
+    SetBlend(BlendMode::Alpha);
+    SetDepth(false, false);
+    SetCull(0);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    ++_stats.outlinePasses;
 }
 
 void GlDevice::DrawDynamic(const DynamicDraw& d) {
@@ -599,6 +659,7 @@ void GlDevice::DrawDynamic(const DynamicDraw& d) {
     SetBlend(d.material->blend);
     SetDepth(true, d.material->blend == BlendMode::Opaque);
     SetCull(0);
+    SetOutlineTarget(false);
     glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT, nullptr);
     ++_stats.dynamicDraws;
     _stats.triangles += d.indexCount / 3;
@@ -610,6 +671,7 @@ void GlDevice::ApplyScreenPass(const Material& material) {
     if (!_ok) return;
     Program* p = ProgramFor(material.shader());
     if (!p || material.shader().rfind("Screen/", 0) != 0) return;
+    ResolveOutlinesInFrame(); // the pass works on the picture with its outlines
     glBindFramebuffer(GL_FRAMEBUFFER, _fboB);
     glViewport(0, 0, _width, _height);
     UseProgram(*p);
@@ -618,14 +680,8 @@ void GlDevice::ApplyScreenPass(const Material& material) {
     // The pass reads the frame itself, whatever the material says about "_MainTex".
     p->propsSerial = ~0ull;
     ApplyProperties(*p, sets, 1);
-    if (auto* u = p->Find("_MainTex")) {
-        glActiveTexture(GL_TEXTURE0 + u->unit);
-        glBindTexture(GL_TEXTURE_2D, _color);
-    }
-    if (auto* u = p->Find("u_DepthTex")) {
-        glActiveTexture(GL_TEXTURE0 + u->unit);
-        glBindTexture(GL_TEXTURE_2D, _depth);
-    }
+    if (auto* u = p->Find("_MainTex")) BindTexture(u->unit, _color);
+    if (auto* u = p->Find("u_DepthTex")) BindTexture(u->unit, _depth);
     p->propsSerial = ~0ull; // the frame textures are not the material's: rebind next time
     SetBlend(BlendMode::Opaque);
     SetDepth(false, false);
@@ -634,6 +690,7 @@ void GlDevice::ApplyScreenPass(const Material& material) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _fboB);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
+    SetOutlineTarget(false); // a blit writes every draw buffer, and the outline one is integer
     glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     ++_stats.screenPasses;
@@ -655,12 +712,12 @@ void GlDevice::Draw2D(const Vertex2D* vertices, size_t count, TextureHandle text
     UseProgram(*p);
     if (GLint l = p->Loc("u_RefSize"); l >= 0) glUniform2f(l, _referenceSize.x, _referenceSize.y);
     auto it = _textures.find(texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, it == _textures.end() ? _white : it->second.id);
+    BindTexture(0, it == _textures.end() ? _white : it->second.id);
     p->propsSerial = ~0ull;
     SetBlend(BlendMode::Alpha);
     SetDepth(false, false);
     SetCull(0);
+    SetOutlineTarget(false);
     if (clip) {
         float sx = _width / _referenceSize.x, sy = _height / _referenceSize.y;
         glEnable(GL_SCISSOR_TEST);
@@ -682,6 +739,7 @@ TextureHandle GlDevice::CreateTexture(int width, int height, TextureFormat forma
     if (!_ok || width <= 0 || height <= 0) return 0;
     GLuint id = 0;
     glGenTextures(1, &id);
+    ForgetTextureBindings();
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (format == TextureFormat::R8) {
@@ -716,6 +774,7 @@ void GlDevice::UpdateTexture(TextureHandle texture, int x, int y, int w, int h, 
                       x, y, t.width, t.height);
         return;
     }
+    ForgetTextureBindings();
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, t.format == TextureFormat::R8 ? GL_RED : GL_RGBA,
@@ -730,6 +789,7 @@ void GlDevice::DestroyTexture(TextureHandle texture) {
     if (it == _textures.end()) return;
     glDeleteTextures(1, &it->second.id);
     _textures.erase(it);
+    ForgetTextureBindings();
     for (auto& [n, p] : _programs)
         p->propsSerial = ~0ull;
 }
@@ -759,6 +819,7 @@ TextureHandle GlDevice::TextureFor(const TexturePtr& texture) {
                                  texture->filter);
     }
     if (auto it = _textures.find(c.handle); it != _textures.end()) {
+        ForgetTextureBindings();
         glBindTexture(GL_TEXTURE_2D, it->second.id);
         GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -775,7 +836,8 @@ Image GlDevice::ReadPixels() {
     img.width = _width;
     img.height = _height;
     std::vector<uint8_t> raw(size_t(_width) * _height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    bool composed = ComposeOutlines(_fboB, 0, 0, _width, _height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, composed ? _fboB : _fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
@@ -798,10 +860,33 @@ void GlDevice::Present(int drawableW, int drawableH, const Rect& target) {
     glClear(GL_COLOR_BUFFER_BIT);
     int x0 = int(std::lround(target.x)), y0 = int(std::lround(target.y));
     int x1 = int(std::lround(target.x + target.width)), y1 = int(std::lround(target.y + target.height));
-    bool same = x1 - x0 == _width && y1 - y0 == _height;
-    glBlitFramebuffer(0, 0, _width, _height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    if (!ComposeOutlines(0, x0, y0, x1 - x0, y1 - y0)) {
+        bool same = x1 - x0 == _width && y1 - y0 == _height;
+        glBlitFramebuffer(0, 0, _width, _height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+}
+
+bool GlDevice::ComposeOutlines(unsigned target, int x, int y, int w, int h) {
+    if (!_outlinesPending || w <= 0 || h <= 0) return false;
+    Program* p = ProgramFor("OutlinePresent");
+    if (!p) return false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glViewport(x, y, w, h);
+    UseProgram(*p);
+    ApplyFrameUniforms(*p);
+    if (GLint l = p->Loc("u_Target"); l >= 0) glUniform4f(l, float(x), float(y), float(w), float(h));
+    if (auto* u = p->Find("u_FrameTex")) BindTexture(u->unit, _color);
+    if (auto* u = p->Find("u_OutlineTex")) BindTexture(u->unit, _outline);
+    p->propsSerial = ~0ull;
+    SetBlend(BlendMode::Opaque);
+    SetDepth(false, false);
+    SetCull(0);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.outlinePasses;
+    return true;
 }
 
 void GlDevice::Finish() {

@@ -64,7 +64,14 @@ private:
     void EnsureTargets(int w, int h);
     void SetBlend(BlendMode mode);
     void SetDepth(bool test, bool write);
-    void SetCull(int mode); // 0 none, 1 back, 2 front
+    void SetCull(int mode);         // 0 none, 1 back, 2 front
+    void SetOutlineTarget(bool on); // opaque draws also write the outline attachment
+    // Outlines of the opaque surfaces drawn so far: into the frame itself (before a screen pass
+    // or another camera), or composed with the frame into `target` (0: the window) at x, y, w, h.
+    void ResolveOutlinesInFrame();
+    bool ComposeOutlines(unsigned target, int x, int y, int w, int h);
+    void BindTexture(int unit, unsigned id);
+    void ForgetTextureBindings();
     void PurgeMeshes();
 
     bool _ok = false;
@@ -74,6 +81,8 @@ private:
     int _width = 0, _height = 0;
     unsigned _fbo = 0, _color = 0, _depth = 0; // the frame
     unsigned _fboB = 0, _colorB = 0;           // scratch for screen passes
+    unsigned _outline = 0;                     // outline colour, opacity and width per pixel
+    unsigned _fboColor = 0;                    // the frame's colour alone, for the outline pass
     unsigned _emptyVao = 0;
     unsigned _dynVao = 0, _dynVbo = 0, _dynEbo = 0;
     unsigned _vao2D = 0, _vbo2D = 0;
@@ -101,7 +110,10 @@ private:
     uint64_t _cameraSerial = 0;
     Program* _current = nullptr;
     const void* _lastProps[3] = {nullptr, nullptr, nullptr};
-    int _blend = -1, _cull = -1, _depthTest = -1, _depthWrite = -1;
+    int _blend = -1, _cull = -1, _depthTest = -1, _depthWrite = -1, _outlineTarget = -1;
+    bool _outlinesPending = false;
+    unsigned _unitTextures[16] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                                  ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     uint64_t _frameCount = 0;
 };
 

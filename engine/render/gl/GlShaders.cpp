@@ -19,6 +19,9 @@ namespace {
     "    return mix(u_FogColor.rgb, c, f);\n"                                                                \
     "}\n"
 
+// Distance from the camera in 1/256 m steps, 0 kept for "nothing drawn here".
+#define DR_DEPTH_CODE "uint DepthCode(float d) { return uint(clamp(d * 256.0, 1.0, 65535.0)); }\n"
+
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
@@ -27,8 +30,6 @@ layout(location = 3) in vec4 a_Color;
 uniform mat4 u_Model;
 uniform mat3 u_NormalMatrix;
 uniform mat4 u_ViewProj;
-uniform float _Outline;
-uniform float u_OutlinePass; // 1 in the outline program, 0 elsewhere
 out vec3 v_Normal;
 out vec2 v_UV;
 out vec4 v_Color;
@@ -36,7 +37,6 @@ out vec3 v_World;
 void main() {
     vec3 n = normalize(u_NormalMatrix * a_Normal);
     vec4 w = u_Model * vec4(a_Position, 1.0);
-    w.xyz += n * (_Outline * u_OutlinePass);
     v_World = w.xyz;
     v_Normal = n;
     v_UV = a_UV;
@@ -60,9 +60,24 @@ uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
 uniform vec3 u_CameraPos;
-)" DR_FOG R"(
+uniform vec4 _OutlineColor;
+uniform float _Outline;
+uniform float u_OutlineScale; // pixels per world unit at distance 1 (projection and viewport)
+)" DR_FOG DR_DEPTH_CODE R"(
 layout(location = 0) out vec4 o_Color;
+layout(location = 1) out uvec4 o_Outline;
 void main() {
+    // What the outline pass needs of this surface, in one texel: its distance, and the outline it
+    // draws where it covers something further away (fogged colour as 5-6-5 bits, opacity, width
+    // in pixels).
+    float d = distance(v_World, u_CameraPos);
+    float px = _Outline * u_OutlineScale * gl_FragCoord.w;
+    bool visible = _OutlineColor.a > 0.001 && _Outline > 1e-6;
+    vec3 oc = clamp(ApplyFog(_OutlineColor.rgb, d), 0.0, 1.0);
+    uint rgb = (uint(oc.r * 31.0 + 0.5) << 11) | (uint(oc.g * 63.0 + 0.5) << 5) | uint(oc.b * 31.0 + 0.5);
+    uint width = visible ? uint(clamp(px + 0.5, 1.0, 255.0)) : 0u;
+    uint alpha = uint(clamp(_OutlineColor.a, 0.0, 1.0) * 255.0 + 0.5);
+    o_Outline = uvec4(DepthCode(d), rgb, (alpha << 8) | width, 0u);
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
@@ -71,21 +86,7 @@ void main() {
     float r = smoothstep(_RampThreshold - h, _RampThreshold + h, ndl);
     vec3 ramp = mix(_SColor.rgb, _HColor.rgb, r) * u_LightColor;
     vec3 c = albedo.rgb * max(ramp, u_Ambient);
-    o_Color = vec4(ApplyFog(c, distance(v_World, u_CameraPos)), albedo.a);
-}
-)";
-
-const char* kOutlineFragment = R"(
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Color;
-in vec3 v_World;
-uniform vec4 _OutlineColor;
-uniform vec3 u_CameraPos;
-)" DR_FOG R"(
-layout(location = 0) out vec4 o_Color;
-void main() {
-    o_Color = vec4(ApplyFog(_OutlineColor.rgb, distance(v_World, u_CameraPos)), _OutlineColor.a);
+    o_Color = vec4(ApplyFog(c, d), albedo.a);
 }
 )";
 
@@ -97,11 +98,14 @@ in vec3 v_World;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec3 u_CameraPos;
-)" DR_FOG R"(
+)" DR_FOG DR_DEPTH_CODE R"(
 layout(location = 0) out vec4 o_Color;
+layout(location = 1) out uvec4 o_Outline;
 void main() {
     vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
-    o_Color = vec4(ApplyFog(c.rgb, distance(v_World, u_CameraPos)), c.a);
+    float d = distance(v_World, u_CameraPos);
+    o_Color = vec4(ApplyFog(c.rgb, d), c.a);
+    o_Outline = uvec4(DepthCode(d), 0u, 0u, 0u); // no outline of its own, but it hides others
 }
 )";
 
@@ -212,6 +216,75 @@ void main() {
 }
 )";
 
+// Outlines from depth, over the opaque surfaces of the frame. A pixel takes the outline of the
+// nearest surface within that surface's outline width that lies clearly in front of it: the
+// silhouette of every outlined object, and its inner edges where a part covers another. Opaque
+// surfaces leave distance and outline in one integer texel, sampled along the axes one and three
+// steps out (the rasteriser pays for every sample, so they are few); the step grows with the
+// frame, so outlines keep their share of the picture at every resolution.
+#define DR_OUTLINE                                                                                           \
+    "uniform highp usampler2D u_OutlineTex;\n"                                                               \
+    "uniform float u_OutlineRing; // pixels a step\n"                                                        \
+    "uint g_nearest;\n"                                                                                      \
+    "uvec4 g_found;\n"                                                                                       \
+    "float g_r;\n"                                                                                           \
+    "void TryOutline(ivec2 q) {\n"                                                                           \
+    "    uvec4 o = texelFetch(u_OutlineTex, q, 0);\n"                                                        \
+    "    float width = float(o.z & 255u);\n"                                                                 \
+    "    bool hit = o.x != 0u && o.x < g_nearest && width > 0.5 && g_r <= max(width, u_OutlineRing) + "      \
+    "0.01;\n"                                                                                                \
+    "    g_nearest = hit ? o.x : g_nearest;\n"                                                               \
+    "    g_found = hit ? o : g_found;\n"                                                                     \
+    "}\n"                                                                                                    \
+    "// The outline colour and opacity over frame pixel p (opacity 0: none).\n"                              \
+    "vec4 OutlineAt(ivec2 p, ivec2 size) {\n"                                                                \
+    "    uint here = texelFetch(u_OutlineTex, p, 0).x;\n"                                                    \
+    "    // In front by a share of the distance: a step in depth, not the slope of one surface.\n"           \
+    "    g_nearest = here == 0u ? 0xFFFFFFFFu : uint(max(float(here) * 0.9 - 12.8, 1.0));\n"                 \
+    "    g_found = uvec4(0u);\n"                                                                             \
+    "    ivec2 top = size - 1;\n"                                                                            \
+    "    for (int k = 1; k <= 3; k += 2) {\n"                                                                \
+    "        int r = k * int(u_OutlineRing);\n"                                                              \
+    "        g_r = float(r);\n"                                                                              \
+    "        TryOutline(min(p + ivec2(r, 0), top));\n"                                                       \
+    "        TryOutline(max(p - ivec2(r, 0), ivec2(0)));\n"                                                  \
+    "        TryOutline(min(p + ivec2(0, r), top));\n"                                                       \
+    "        TryOutline(max(p - ivec2(0, r), ivec2(0)));\n"                                                  \
+    "    }\n"                                                                                                \
+    "    uint c = g_found.y;\n"                                                                              \
+    "    vec3 rgb = vec3(float(c >> 11) / 31.0, float((c >> 5) & 63u) / 63.0, float(c & 31u) / 31.0);\n"     \
+    "    return vec4(rgb, float(g_found.z >> 8) / 255.0);\n"                                                 \
+    "}\n"
+
+// Over the frame while it is still being drawn (before a screen pass, or a camera that clears).
+const char* kOutlineFragment = R"(
+)" DR_OUTLINE R"(
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec4 o = OutlineAt(ivec2(gl_FragCoord.xy), textureSize(u_OutlineTex, 0));
+    if (o.a <= 0.0) discard;
+    o_Color = o;
+}
+)";
+
+// The frame into the window with its outlines, in the one pass that presents it anyway. What
+// blended things (particles, the interface) left of the opaque picture is in the frame's alpha,
+// so outlines show under them by as much as the picture does.
+const char* kPresentFragment = R"(
+uniform sampler2D u_FrameTex;
+uniform vec4 u_Target; // where the frame goes: x, y, width, height in drawable pixels
+)" DR_OUTLINE R"(
+layout(location = 0) out vec4 o_Color;
+void main() {
+    ivec2 size = textureSize(u_OutlineTex, 0);
+    vec2 uv = (gl_FragCoord.xy - u_Target.xy) / u_Target.zw;
+    vec4 c = texture(u_FrameTex, uv);
+    ivec2 p = clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1);
+    vec4 o = OutlineAt(p, size);
+    o_Color = vec4(mix(c.rgb, o.rgb, o.a * c.a), 1.0);
+}
+)";
+
 const char* k2DVertex = R"(
 layout(location = 0) in vec2 a_Position;
 layout(location = 2) in vec2 a_UV;
@@ -236,7 +309,8 @@ void main() { o_Color = texture(_MainTex, v_UV) * v_Color; }
 
 const ShaderSource kSources[] = {
     {"Toon", kMeshVertex, kToonFragment},
-    {"ToonOutline", kMeshVertex, kOutlineFragment},
+    {"Outline", kFullScreenVertex, kOutlineFragment},
+    {"OutlinePresent", kFullScreenVertex, kPresentFragment},
     {"Unlit", kMeshVertex, kUnlitFragment},
     {"Skybox", kFullScreenVertex, kSkyFragment},
     {"Particles", kDynamicVertex, kParticleFragment},

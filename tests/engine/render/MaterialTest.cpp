@@ -109,11 +109,11 @@ TEST(RenderSystemTest, NullDeviceCountsWhatWouldBeDrawn) {
     behind->transform().SetPosition({0, 0, -5});
     behind->AddComponent<MeshRenderer>(mesh, toon);
     tw.Step();
-    // Two slots + one outline, then one slot + one outline; the box behind the camera is skipped.
-    EXPECT_EQ(rs.device().stats().meshDraws, 5u);
+    // Two slots, then one slot (outlines are one pass, not draws); the box behind the camera is skipped.
+    EXPECT_EQ(rs.device().stats().meshDraws, 3u);
     go->SetActive(false);
     tw.Step();
-    EXPECT_EQ(rs.device().stats().meshDraws, 2u);
+    EXPECT_EQ(rs.device().stats().meshDraws, 1u);
 }
 
 } // namespace Test

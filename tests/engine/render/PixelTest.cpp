@@ -126,6 +126,38 @@ TEST_F(GlTest, ToonOutlineRingsTheSilhouetteOnlyWhenWidthIsSet) {
     EXPECT_LT(ColorDistance(with, Color::Green()), kOneStep);
 }
 
+// Outlines come from depth in one pass: they also ring a near object where it covers a far one
+// (not only against the sky), follow the near object's colour, and stay under the interface.
+TEST_F(GlTest, ToonOutlineMarksInnerEdgesAndStaysUnderTheInterface) {
+    AddCamera({0, 0, -4});
+    auto far = Material::Create("Toon");
+    far->SetMainColor(Color::White());
+    auto nearMat = Material::Create("Toon");
+    nearMat->SetMainColor(Color::White());
+    nearMat->SetColor("_OutlineColor", Color::Blue());
+    nearMat->SetFloat("_Outline", 0.1f);
+    tw().Create("Wall")
+        ->AddComponent<MeshRenderer>(MeshBuilder::Box({6, 6, 0.2f}), far)
+        ->transform()
+        .SetPosition({0, 0, 3});
+    tw().Create("Ball")->AddComponent<MeshRenderer>(MeshBuilder::Sphere(0.5f, 32, 16), nearMat);
+    Vector3 edge = Camera::main()->WorldToScreenPoint({0.53f, 0, 0}); // just outside, over the wall
+    Vector3 away = Camera::main()->WorldToScreenPoint({0.9f, 0, 0});
+    s_window->BeginFrame();
+    tw().Step();
+    // An opaque interface panel over the left half of the reference space.
+    std::vector<Vertex2D> panel = {{{0, 0}, {0, 0}, Color::Red()},      {{540, 0}, {1, 0}, Color::Red()},
+                                   {{540, 1920}, {1, 1}, Color::Red()}, {{0, 0}, {0, 0}, Color::Red()},
+                                   {{540, 1920}, {1, 1}, Color::Red()}, {{0, 1920}, {0, 1}, Color::Red()}};
+    device().Draw2D(panel, 0);
+    Image img = device().ReadPixels();
+    Color ring = img.AtScreen(int(edge.x), int(edge.y));
+    EXPECT_LT(ColorDistance(ring, Color::Blue()), 0.05f) << ring.r << " " << ring.g << " " << ring.b;
+    EXPECT_GT(Luminance(img.AtScreen(int(away.x), int(away.y))), 0.2f); // the wall itself, no line
+    Vector3 left = Camera::main()->WorldToScreenPoint({-0.53f, 0, 0});  // under the panel
+    EXPECT_LT(ColorDistance(img.AtScreen(int(left.x), int(left.y)), Color::Red()), kOneStep);
+}
+
 struct PassCase {
     const char* name;
     void (*add)(GameObject&);
