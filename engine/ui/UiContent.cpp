@@ -1,5 +1,5 @@
 // The interface components scenes and prefabs may name, with their authored fields. Sprites and
-// fonts are made in code; a scene's images are shapes and colours, its labels use the default font.
+// fonts are named by content path (UiAssets.cpp); a label without a font uses the default one.
 #include <algorithm>
 #include <cmath>
 
@@ -103,7 +103,8 @@ REGISTER_COMPONENT(RectTransform) {
 
 REGISTER_COMPONENT(Image) {
     GraphicFields(fields);
-    fields.Add("shape", &Image::shape)
+    fields.Add("sprite", &Image::sprite)
+        .Add("shape", &Image::shape)
         .Add("cornerRadius", &Image::cornerRadius)
         .Add("ringThickness", &Image::ringThickness)
         .Add("fillMethod", &Image::fillMethod)
@@ -115,6 +116,7 @@ REGISTER_COMPONENT(Image) {
 REGISTER_COMPONENT(Text) {
     GraphicFields(fields);
     fields.Add("text", &Text::text)
+        .Add("font", &Text::font)
         .Add("fontSize", &Text::fontSize)
         .Add("alignment", &Text::alignment)
         .Add("wrap", &Text::wrap)
