@@ -15,10 +15,12 @@ constexpr std::string_view kWav[] = {".wav"};
 std::shared_ptr<AudioClip> ReadClip(const Json& j, ReadContext& ctx) {
     if (j.is_string())
         return AssetRef::FromFile<AudioClip>(
-            j.get<std::string>(), ctx, kWav, [](const std::string& bytes, const std::string& path, std::string& why) {
+            j.get<std::string>(), ctx, kWav,
+            [](const std::string& bytes, const std::string& path, std::string& why) {
                 std::string error;
                 auto clip = AudioClip::ParseWav(
-                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), path, error);
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                    path, error);
                 if (!clip) why = "a WAV sound (" + error + ")";
                 return clip;
             });
@@ -26,8 +28,8 @@ std::shared_ptr<AudioClip> ReadClip(const Json& j, ReadContext& ctx) {
     for (auto n : Synth::PresetNames())
         names += (names.empty() ? "" : ", ") + std::string(n);
     if (!j.is_object() || j.size() != 1 || !j.contains("synth") || !j["synth"].is_string()) {
-        ctx.Fail("a sound: the path of a .wav file or a synthesised preset {\"synth\": \"coin\"} (" + names + "), got " +
-                 ContentDetail::Describe(j));
+        ctx.Fail("a sound: the path of a .wav file or a synthesised preset {\"synth\": \"coin\"} (" + names +
+                 "), got " + ContentDetail::Describe(j));
         return nullptr;
     }
     std::string preset = j["synth"].get<std::string>();

@@ -26,8 +26,8 @@ std::shared_ptr<T> FromJsonFile(const std::string& path, ReadContext& ctx,
     if (!source) return nullptr;
     ContentError inner;
     auto v = source->LoadAsset(
-        typeid(T), path, [&build](const Json& doc, ReadContext& c) -> std::shared_ptr<void> { return build(doc, c); },
-        inner);
+        typeid(T), path,
+        [&build](const Json& doc, ReadContext& c) -> std::shared_ptr<void> { return build(doc, c); }, inner);
     if (!v) {
         ctx.FailNested(inner);
         return nullptr;
@@ -37,8 +37,9 @@ std::shared_ptr<T> FromJsonFile(const std::string& path, ReadContext& ctx,
 
 // A file asset ("ui/Panel.png") whose path ends in one of `extensions`, built from its bytes.
 template <typename T>
-std::shared_ptr<T> FromFile(const std::string& path, ReadContext& ctx, std::span<const std::string_view> extensions,
-                            std::function<std::shared_ptr<T>(const std::string&, const std::string&, std::string&)> build) {
+std::shared_ptr<T>
+FromFile(const std::string& path, ReadContext& ctx, std::span<const std::string_view> extensions,
+         std::function<std::shared_ptr<T>(const std::string&, const std::string&, std::string&)> build) {
     AssetSource* source = Source(ctx);
     if (!source) return nullptr;
     ContentError inner;
@@ -57,7 +58,8 @@ std::shared_ptr<T> FromFile(const std::string& path, ReadContext& ctx, std::span
 
 // An asset made from parameters; `key` must say every parameter, so equal keys mean equal assets.
 template <typename T>
-std::shared_ptr<T> Shared(ReadContext& ctx, const std::string& key, std::function<std::shared_ptr<T>()> make) {
+std::shared_ptr<T> Shared(ReadContext& ctx, const std::string& key,
+                          std::function<std::shared_ptr<T>()> make) {
     AssetSource* source = Source(ctx);
     if (!source) return nullptr;
     return std::static_pointer_cast<T>(

@@ -96,7 +96,8 @@ bool ComponentType::ReadFields(Component& c, const Json& fieldsObject, ReadConte
 
 namespace ContentDetail {
 
-bool ReadAuthoredCalls(const Json& j, std::vector<AuthoredCall>& out, ArgumentKind eventValue, ReadContext& ctx) {
+bool ReadAuthoredCalls(const Json& j, std::vector<AuthoredCall>& out, ArgumentKind eventValue,
+                       ReadContext& ctx) {
     if (!j.is_array())
         return ctx.Fail("an array of calls [{\"target\": id, \"component\": \"Type\", \"method\": \"Name\", "
                         "\"argument\": value}], got " +
@@ -109,10 +110,12 @@ bool ReadAuthoredCalls(const Json& j, std::vector<AuthoredCall>& out, ArgumentKi
             return ctx.Fail("a call {\"target\": id, \"component\": \"Type\", \"method\": \"Name\"}, got " +
                             Describe(c));
         for (auto it = c.begin(); it != c.end(); ++it)
-            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "argument") {
+            if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
+                it.key() != "argument") {
                 PointerScope k(ctx, it.key());
-                return ctx.Fail("a key of a call (one of target, component, method, argument), got unknown key \"" +
-                                it.key() + "\"");
+                return ctx.Fail(
+                    "a key of a call (one of target, component, method, argument), got unknown key \"" +
+                    it.key() + "\"");
             }
         for (const char* key : {"target", "component", "method"})
             if (!c.contains(key)) return ctx.Fail(std::string("a call with a \"") + key + "\"");
@@ -138,7 +141,8 @@ bool ReadAuthoredCalls(const Json& j, std::vector<AuthoredCall>& out, ArgumentKi
         } else {
             PointerScope t(ctx, "component");
             type = ComponentRegistry::Find(call.component);
-            if (!type) return ctx.Fail("a registered component type, got unknown type " + Describe(c["component"]));
+            if (!type)
+                return ctx.Fail("a registered component type, got unknown type " + Describe(c["component"]));
             Component* found = nullptr;
             if (auto* comp = dynamic_cast<Component*>(target); comp && comp->TypeName() == call.component)
                 found = comp;
@@ -177,8 +181,8 @@ bool ReadAuthoredCalls(const Json& j, std::vector<AuthoredCall>& out, ArgumentKi
             PointerScope a(ctx, "argument");
             switch (method->argument) {
             case ArgumentKind::None:
-                return ctx.Fail(fmt::format("no argument ({}.{} takes none), got {}", call.component, call.method,
-                                            Describe(*arg)));
+                return ctx.Fail(fmt::format("no argument ({}.{} takes none), got {}", call.component,
+                                            call.method, Describe(*arg)));
             case ArgumentKind::Bool: {
                 bool v = false;
                 if (!ReadValue(*arg, v, ctx)) return false;

@@ -30,10 +30,10 @@
 // data names (no code refers to it) needs its library linked whole, or its object file is dropped.
 #include <functional>
 #include <map>
-#include <tuple>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -113,8 +113,9 @@ public:
     // float, std::string (or const&) and GameObject*; the return value, if any, is dropped.
     template <typename C, typename R, typename... A>
     requires(std::is_base_of_v<C, T> && sizeof...(A) <= 1) ComponentFields& Method(std::string_view name,
-                                                                                  R (C::*fn)(A...)) {
-        return AddMethod<A...>(name, [fn](T& self, auto&&... a) { (self.*fn)(std::forward<decltype(a)>(a)...); });
+                                                                                   R (C::*fn)(A...)) {
+        return AddMethod<A...>(name,
+                               [fn](T& self, auto&&... a) { (self.*fn)(std::forward<decltype(a)>(a)...); });
     }
     // The same through a function of the component, for calls that are not one member function.
     template <typename A = void, typename F>

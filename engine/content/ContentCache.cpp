@@ -87,8 +87,8 @@ std::optional<std::string> ContentCache::ReadFile(const std::string& normal, Con
     if (_source) {
         auto found = _source(normal);
         if (!found) {
-            error = {normal, "", "an existing content file, got \"" + normal + "\" (there is no such file)", true,
-                     true};
+            error = {normal, "", "an existing content file, got \"" + normal + "\" (there is no such file)",
+                     true, true};
             return std::nullopt;
         }
         text = std::move(*found);
@@ -96,8 +96,8 @@ std::optional<std::string> ContentCache::ReadFile(const std::string& normal, Con
         std::filesystem::path full = _root / normal;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(full, ec)) {
-            error = {normal, "", fmt::format("an existing content file (there is no {})", full.string()), true,
-                     true};
+            error = {normal, "", fmt::format("an existing content file (there is no {})", full.string()),
+                     true, true};
             return std::nullopt;
         }
         // The name stays inside the folder; a link in it must too, or a content file could read any

@@ -50,8 +50,8 @@ public:
     std::shared_ptr<void> LoadAsset(std::type_index type, std::string_view path, const AssetBuilder& build,
                                     ContentError& error) override;
     std::shared_ptr<void> LoadFileAsset(std::type_index type, std::string_view path,
-                                        std::span<const std::string_view> extensions, const FileBuilder& build,
-                                        ContentError& error) override;
+                                        std::span<const std::string_view> extensions,
+                                        const FileBuilder& build, ContentError& error) override;
     std::shared_ptr<void> SharedAsset(std::type_index type, const std::string& key,
                                       const std::function<std::shared_ptr<void>()>& make) override;
     // Ids of a loaded template ("4", "3/1"), for overrides and references into its instances.

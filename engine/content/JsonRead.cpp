@@ -287,11 +287,15 @@ bool ReadKey(const Json& j, Keyframe& k, ReadContext& ctx) {
         return true;
     }
     if (!j.is_object())
-        return ctx.Fail("a key {\"time\", \"value\", \"inTangent\", \"outTangent\"} or [time, value, in, out], "
-                        "got " +
-                        Describe(j));
+        return ctx.Fail(
+            "a key {\"time\", \"value\", \"inTangent\", \"outTangent\"} or [time, value, in, out], "
+            "got " +
+            Describe(j));
     JsonReader r(j, ctx, "Keyframe");
-    r.Field("time", k.time).Field("value", k.value).Field("inTangent", k.inTangent).Field("outTangent", k.outTangent);
+    r.Field("time", k.time)
+        .Field("value", k.value)
+        .Field("inTangent", k.inTangent)
+        .Field("outTangent", k.outTangent);
     return r.Finish();
 }
 } // namespace
@@ -306,10 +310,12 @@ bool ReadCurve(const Json& j, AnimationCurve& out, ReadContext& ctx) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() == "keys" || it.key() == "preWrapMode" || it.key() == "postWrapMode") continue;
         PointerScope scope(ctx, it.key());
-        return ctx.Fail("a field of AnimationCurve (one of keys, preWrapMode, postWrapMode), got unknown field \"" +
-                        it.key() + "\"");
+        return ctx.Fail(
+            "a field of AnimationCurve (one of keys, preWrapMode, postWrapMode), got unknown field \"" +
+            it.key() + "\"");
     }
-    for (auto [key, mode] : {std::pair{"preWrapMode", &curve.preWrapMode}, {"postWrapMode", &curve.postWrapMode}})
+    for (auto [key, mode] :
+         {std::pair{"preWrapMode", &curve.preWrapMode}, {"postWrapMode", &curve.postWrapMode}})
         if (auto it = j.find(key); it != j.end()) {
             PointerScope scope(ctx, key);
             if (!ReadValue(*it, *mode, ctx)) return false;
@@ -350,7 +356,8 @@ std::shared_ptr<AnimationCurve> ReadSharedCurve(const Json& j, ReadContext& ctx)
         ContentError inner;
         auto v = ctx.assets()->LoadAsset(
             typeid(AnimationCurve), j.get_ref<const std::string&>(),
-            [&read](const Json& doc, ReadContext& c) -> std::shared_ptr<void> { return read(doc, c); }, inner);
+            [&read](const Json& doc, ReadContext& c) -> std::shared_ptr<void> { return read(doc, c); },
+            inner);
         if (!v) ctx.FailNested(inner);
         return std::static_pointer_cast<AnimationCurve>(v);
     }

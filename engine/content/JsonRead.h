@@ -51,8 +51,8 @@ class AssetSource {
 public:
     using AssetBuilder = std::function<std::shared_ptr<void>(const Json&, ReadContext&)>;
     // Builds an asset from a file's bytes; null with `why` saying what the file should have been.
-    using FileBuilder =
-        std::function<std::shared_ptr<void>(const std::string& bytes, const std::string& path, std::string& why)>;
+    using FileBuilder = std::function<std::shared_ptr<void>(const std::string& bytes, const std::string& path,
+                                                            std::string& why)>;
     virtual ~AssetSource() = default;
     // A JSON asset ("materials/Enemy" or "materials/Enemy.json").
     virtual std::shared_ptr<void> LoadAsset(std::type_index type, std::string_view path,
@@ -70,7 +70,8 @@ public:
 // How a field of type std::shared_ptr<T> names its asset: a registered reader per asset type turns
 // the JSON value (a content path, or an object for built or inline assets) into the asset through
 // the context's AssetSource. Register next to the type's code:
-//   DR_ASSET_LOADER(Material, "material", [](const Json& j, ReadContext& ctx) -> std::shared_ptr<Material> {...})
+//   DR_ASSET_LOADER(Material, "material", [](const Json& j, ReadContext& ctx) -> std::shared_ptr<Material>
+//   {...})
 struct AssetLoader {
     std::string kind; // "material", for messages
     std::function<std::shared_ptr<void>(const Json&, ReadContext&)> read;
@@ -210,7 +211,8 @@ concept NamedEnum = std::is_enum_v<T> && requires(T t) {
         return names;                                                                                        \
     }
 
-DR_ENUM_NAMES(WrapMode, {"Clamp", WrapMode::Clamp}, {"Loop", WrapMode::Loop}, {"PingPong", WrapMode::PingPong})
+DR_ENUM_NAMES(WrapMode, {"Clamp", WrapMode::Clamp}, {"Loop", WrapMode::Loop},
+              {"PingPong", WrapMode::PingPong})
 
 template <typename T>
 bool ReadValue(const Json& j, T& out, ReadContext& ctx);
@@ -371,22 +373,23 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx) {
             return ctx.Fail("an asset of a kind with a registered loader (none is registered for " +
                             ContentDetail::TypeNameOf<U>() + ")");
         } else {
-        if (!j.is_string())
-            return ctx.Fail("the path of a " + ContentDetail::TypeNameOf<U>() + " asset, got " + Describe(j));
-        if (!ctx.assets())
-            return ctx.Fail("no asset reference here (assets load only through the content cache)");
-        ContentError inner;
-        auto built = ctx.assets()->LoadAsset(
-            typeid(U), j.get_ref<const std::string&>(),
-            [](const Json& doc, ReadContext& c) -> std::shared_ptr<void> {
-                auto v = std::make_shared<U>();
-                if (!ReadValue(doc, *v, c)) return nullptr;
-                return v;
-            },
-            inner);
-        if (!built) return ctx.FailNested(inner);
-        out = std::static_pointer_cast<U>(built);
-        return true;
+            if (!j.is_string())
+                return ctx.Fail("the path of a " + ContentDetail::TypeNameOf<U>() + " asset, got " +
+                                Describe(j));
+            if (!ctx.assets())
+                return ctx.Fail("no asset reference here (assets load only through the content cache)");
+            ContentError inner;
+            auto built = ctx.assets()->LoadAsset(
+                typeid(U), j.get_ref<const std::string&>(),
+                [](const Json& doc, ReadContext& c) -> std::shared_ptr<void> {
+                    auto v = std::make_shared<U>();
+                    if (!ReadValue(doc, *v, c)) return nullptr;
+                    return v;
+                },
+                inner);
+            if (!built) return ctx.FailNested(inner);
+            out = std::static_pointer_cast<U>(built);
+            return true;
         }
     } else if constexpr (JsonRecord<T>) {
         if (!j.is_object())

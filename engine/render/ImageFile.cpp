@@ -56,15 +56,15 @@ std::optional<Image> DecodePng(std::string_view bytes, std::string* error, int m
     auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int len = static_cast<int>(bytes.size()), w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(data, len, &w, &h, &n))
-        return fail(std::string("a PNG image (") + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") +
-                    ")");
+        return fail(std::string("a PNG image (") +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + ")");
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
-        return fail("a PNG image of at most " + std::to_string(maxSide) + " pixels a side, got " + std::to_string(w) +
-                    " x " + std::to_string(h));
+        return fail("a PNG image of at most " + std::to_string(maxSide) + " pixels a side, got " +
+                    std::to_string(w) + " x " + std::to_string(h));
     unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &n, 4);
     if (!pixels)
-        return fail(std::string("a PNG image (") + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") +
-                    ")");
+        return fail(std::string("a PNG image (") +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + ")");
     Image img;
     img.width = w;
     img.height = h;

@@ -134,8 +134,8 @@ std::atomic<uint64_t> g_materials{0};
 uint64_t Material::CreatedCount() { return g_materials.load(std::memory_order_relaxed); }
 
 Material::Material(const Material& o)
-    : PropertySet(o), blend(o.blend), renderQueue(o.renderQueue), doubleSided(o.doubleSided), _shader(o._shader),
-      _name(o._name), _instance(o._instance) {
+    : PropertySet(o), blend(o.blend), renderQueue(o.renderQueue), doubleSided(o.doubleSided),
+      _shader(o._shader), _name(o._name), _instance(o._instance) {
     g_materials.fetch_add(1, std::memory_order_relaxed);
 }
 

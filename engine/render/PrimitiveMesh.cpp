@@ -83,8 +83,8 @@ MeshPtr PrimitiveMesh::SharedMesh() const {
     PrimitiveShape s = shape();
     auto* cache = world().FindSubsystem<ContentCache>();
     if (!cache) return s.Build();
-    return std::static_pointer_cast<Mesh>(cache->SharedAsset(typeid(Mesh), "primitive " + s.Key(),
-                                                             [&s]() -> std::shared_ptr<void> { return s.Build(); }));
+    return std::static_pointer_cast<Mesh>(cache->SharedAsset(
+        typeid(Mesh), "primitive " + s.Key(), [&s]() -> std::shared_ptr<void> { return s.Build(); }));
 }
 
 std::vector<MaterialPtr> PrimitiveMesh::BuildMaterials() const {
@@ -94,8 +94,9 @@ std::vector<MaterialPtr> PrimitiveMesh::BuildMaterials() const {
     if (out.empty()) {
         auto* cache = world().FindSubsystem<ContentCache>();
         auto make = []() -> std::shared_ptr<void> { return Material::Create("Toon", "Default"); };
-        out.push_back(cache ? std::static_pointer_cast<Material>(cache->SharedAsset(typeid(Material), "default", make))
-                            : Material::Create("Toon", "Default"));
+        out.push_back(
+            cache ? std::static_pointer_cast<Material>(cache->SharedAsset(typeid(Material), "default", make))
+                  : Material::Create("Toon", "Default"));
     }
     return out;
 }

@@ -32,12 +32,13 @@ std::shared_ptr<Material> ReadMaterial(const Json& j, ReadContext& ctx) {
         return nullptr;
     }
     const std::string& path = j.get_ref<const std::string&>();
-    return AssetRef::FromJsonFile<Material>(path, ctx, [path](const Json& doc, ReadContext& c) -> MaterialPtr {
-        MaterialSpec spec;
-        if (!ReadValue(doc, spec, c)) return nullptr;
-        if (spec.name.empty()) spec.name = path;
-        return spec.Build();
-    });
+    return AssetRef::FromJsonFile<Material>(path, ctx,
+                                            [path](const Json& doc, ReadContext& c) -> MaterialPtr {
+                                                MaterialSpec spec;
+                                                if (!ReadValue(doc, spec, c)) return nullptr;
+                                                if (spec.name.empty()) spec.name = path;
+                                                return spec.Build();
+                                            });
 }
 
 std::shared_ptr<Texture> DecodeTexture(const std::string& bytes, const std::string& path, std::string& why) {
@@ -80,7 +81,8 @@ struct StoredMesh {
             r.Fail("positions", "at least one vertex");
             return;
         }
-        for (auto [key, size] : {std::pair{"normals", normals.size()}, {"uvs", uvs.size()}, {"colors", colors.size()}})
+        for (auto [key, size] :
+             {std::pair{"normals", normals.size()}, {"uvs", uvs.size()}, {"colors", colors.size()}})
             if (size != 0 && size != n) {
                 r.Fail(key, fmt::format("one entry per vertex ({}), got {}", n, size));
                 return;
@@ -93,7 +95,8 @@ struct StoredMesh {
             if (submeshes[s].size() % 3 != 0) {
                 PointerScope scope(r.context(), "submeshes");
                 PointerScope item(r.context(), s);
-                r.context().Fail(fmt::format("whole triangles (a multiple of 3 indices), got {}", submeshes[s].size()));
+                r.context().Fail(
+                    fmt::format("whole triangles (a multiple of 3 indices), got {}", submeshes[s].size()));
                 return;
             }
             for (size_t i = 0; i < submeshes[s].size(); ++i)

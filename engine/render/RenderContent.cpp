@@ -27,7 +27,8 @@ DR_ENUM_NAMES(SimulationSpace, {"Local", SimulationSpace::Local}, {"World", Simu
 DR_ENUM_NAMES(PrimitiveKind, {"Box", PrimitiveKind::Box}, {"Sphere", PrimitiveKind::Sphere},
               {"Capsule", PrimitiveKind::Capsule}, {"Cylinder", PrimitiveKind::Cylinder},
               {"Torus", PrimitiveKind::Torus}, {"Plane", PrimitiveKind::Plane}, {"Quad", PrimitiveKind::Quad})
-DR_ENUM_NAMES(BlendMode, {"Opaque", BlendMode::Opaque}, {"Alpha", BlendMode::Alpha}, {"Additive", BlendMode::Additive})
+DR_ENUM_NAMES(BlendMode, {"Opaque", BlendMode::Opaque}, {"Alpha", BlendMode::Alpha},
+              {"Additive", BlendMode::Additive})
 
 // A viewport rectangle: [x, y, width, height].
 template <>
@@ -188,7 +189,8 @@ REGISTER_COMPONENT(MeshRenderer) {
     RendererFields(fields);
     MaterialSlots(fields);
     fields.AddProperty(
-        "mesh", [](const MeshRenderer& r) { return r.mesh(); }, [](MeshRenderer& r, MeshPtr m) { r.SetMesh(std::move(m)); });
+        "mesh", [](const MeshRenderer& r) { return r.mesh(); },
+        [](MeshRenderer& r, MeshPtr m) { r.SetMesh(std::move(m)); });
 }
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {

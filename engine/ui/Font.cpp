@@ -102,7 +102,8 @@ std::shared_ptr<Font> Font::Open(std::string name, std::string bytes, std::strin
         return fail("FreeType cannot read this file; expected a TrueType or OpenType font");
     }
     FT_Face f = font->_impl->face;
-    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) return fail("not a scalable font; expected a TrueType or OpenType font");
+    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0)
+        return fail("not a scalable font; expected a TrueType or OpenType font");
     FT_Select_Charmap(f, FT_ENCODING_UNICODE);
     float upem = static_cast<float>(f->units_per_EM);
     font->_ascender = static_cast<float>(f->ascender) / upem;

@@ -24,7 +24,8 @@ constexpr std::string_view kFontFiles[] = {".ttf", ".otf"};
 
 std::shared_ptr<Texture> LoadTexture(const std::string& path, ReadContext& ctx) {
     return AssetRef::FromFile<Texture>(
-        path, ctx, kPng, [](const std::string& bytes, const std::string&, std::string& why) -> std::shared_ptr<Texture> {
+        path, ctx, kPng,
+        [](const std::string& bytes, const std::string&, std::string& why) -> std::shared_ptr<Texture> {
             auto image = DecodePng(bytes, &why);
             if (!image) return nullptr;
             auto t = std::make_shared<Texture>(image->width, image->height, TextureFormat::Rgba8);
@@ -41,8 +42,9 @@ bool ReadRect(const Json& j, const Texture& t, std::shared_ptr<Sprite>& out, Rea
     float r[4];
     if (!ContentDetail::ReadFloats(j, r, 4, ctx)) return false;
     if (r[0] < 0 || r[1] < 0 || !(r[2] > 0) || !(r[3] > 0) || r[0] + r[2] > t.width || r[1] + r[3] > t.height)
-        return ctx.Fail(fmt::format("a rectangle [x, y, width, height] inside the {} x {} picture, got [{}, {}, {}, {}]",
-                                    t.width, t.height, r[0], r[1], r[2], r[3]));
+        return ctx.Fail(
+            fmt::format("a rectangle [x, y, width, height] inside the {} x {} picture, got [{}, {}, {}, {}]",
+                        t.width, t.height, r[0], r[1], r[2], r[3]));
     auto s = std::make_shared<Sprite>();
     float w = float(t.width), h = float(t.height);
     s->uvMin = {r[0] / w, (h - r[1] - r[3]) / h};
@@ -58,14 +60,16 @@ struct SpriteAtlas {
 
 std::shared_ptr<SpriteAtlas> ReadAtlas(const Json& doc, ReadContext& ctx) {
     if (!doc.is_object()) {
-        ctx.Fail("a sprite atlas {\"texture\": \"ui/Icons.png\", \"sprites\": {\"name\": [x, y, w, h]}}, got " +
-                 Describe(doc));
+        ctx.Fail(
+            "a sprite atlas {\"texture\": \"ui/Icons.png\", \"sprites\": {\"name\": [x, y, w, h]}}, got " +
+            Describe(doc));
         return nullptr;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "texture" && it.key() != "sprites") {
             PointerScope k(ctx, it.key());
-            ctx.Fail("a field of a sprite atlas (one of texture, sprites), got unknown field \"" + it.key() + "\"");
+            ctx.Fail("a field of a sprite atlas (one of texture, sprites), got unknown field \"" + it.key() +
+                     "\"");
             return nullptr;
         }
     auto atlas = std::make_shared<SpriteAtlas>();
@@ -102,8 +106,9 @@ std::shared_ptr<Sprite> ReadSprite(const Json& j, ReadContext& ctx) {
         if (!texture) return nullptr;
         return AssetRef::Shared<Sprite>(ctx, "whole " + path, [&] { return Sprite::FromTexture(texture); });
     }
-    const char* expected = "a sprite: the path of a .png file, {\"texture\": \"x.png\", \"rect\": [x, y, w, h]} or "
-                           "{\"atlas\": \"ui/Icons\", \"sprite\": \"name\"}, got ";
+    const char* expected =
+        "a sprite: the path of a .png file, {\"texture\": \"x.png\", \"rect\": [x, y, w, h]} or "
+        "{\"atlas\": \"ui/Icons\", \"sprite\": \"name\"}, got ";
     if (!j.is_object()) {
         ctx.Fail(std::string(expected) + Describe(j));
         return nullptr;
@@ -128,7 +133,8 @@ std::shared_ptr<Sprite> ReadSprite(const Json& j, ReadContext& ctx) {
             std::string list;
             for (auto& [n, s] : atlas->sprites)
                 list += (list.empty() ? "" : ", ") + n;
-            ctx.Fail(fmt::format("a sprite of the atlas {} (one of {}), got \"{}\"", path, list.empty() ? "none" : list, name));
+            ctx.Fail(fmt::format("a sprite of the atlas {} (one of {}), got \"{}\"", path,
+                                 list.empty() ? "none" : list, name));
             return nullptr;
         }
         return it->second;
@@ -146,7 +152,8 @@ std::shared_ptr<Sprite> ReadSprite(const Json& j, ReadContext& ctx) {
         std::shared_ptr<Sprite> s;
         if (!ReadRect(j["rect"], *texture, s, ctx)) return nullptr;
         s->texture = texture;
-        std::string key = fmt::format("rect {} {} {} {} {}", path, s->uvMin.x, s->uvMin.y, s->uvMax.x, s->uvMax.y);
+        std::string key =
+            fmt::format("rect {} {} {} {} {}", path, s->uvMin.x, s->uvMin.y, s->uvMax.x, s->uvMax.y);
         return AssetRef::Shared<Sprite>(ctx, key, [&] { return s; });
     }
     ctx.Fail(std::string(expected) + "an object with other keys");
@@ -156,14 +163,13 @@ std::shared_ptr<Sprite> ReadSprite(const Json& j, ReadContext& ctx) {
 std::shared_ptr<Font> ReadFont(const Json& j, ReadContext& ctx) {
     if (j.is_string())
         return AssetRef::FromFile<Font>(j.get<std::string>(), ctx, kFontFiles,
-                                        [](const std::string& bytes, const std::string& path, std::string& why) {
-                                            return Font::FromMemory(path, bytes, why);
-                                        });
-    if (!j.is_object() || !j.contains("family") ||
-        j.size() != (j.contains("style") ? 2u : 1u)) {
-        ctx.Fail("a font: the path of a .ttf or .otf file or an installed family {\"family\": \"DejaVu Sans\", "
-                 "\"style\": \"Bold\"}, got " +
-                 Describe(j));
+                                        [](const std::string& bytes, const std::string& path,
+                                           std::string& why) { return Font::FromMemory(path, bytes, why); });
+    if (!j.is_object() || !j.contains("family") || j.size() != (j.contains("style") ? 2u : 1u)) {
+        ctx.Fail(
+            "a font: the path of a .ttf or .otf file or an installed family {\"family\": \"DejaVu Sans\", "
+            "\"style\": \"Bold\"}, got " +
+            Describe(j));
         return nullptr;
     }
     std::string family, style;
@@ -175,8 +181,10 @@ std::shared_ptr<Font> ReadFont(const Json& j, ReadContext& ctx) {
         PointerScope k(ctx, "style");
         if (!ReadValue(j["style"], style, ctx)) return nullptr;
     }
-    auto font = AssetRef::Shared<Font>(ctx, "family " + family + ":" + style, [&] { return Font::Find(family, style); });
-    if (!font && ctx.ok()) ctx.Fail("an installed font family, got \"" + family + "\" (fontconfig has no such font)");
+    auto font = AssetRef::Shared<Font>(ctx, "family " + family + ":" + style,
+                                       [&] { return Font::Find(family, style); });
+    if (!font && ctx.ok())
+        ctx.Fail("an installed font family, got \"" + family + "\" (fontconfig has no such font)");
     return font;
 }
 

@@ -66,8 +66,10 @@ protected:
         }
         Write("materials/Red.json", R"({"shader": "Toon", "colors": {"_Color": "#FF0000"},
                                        "textures": {"_MainTex": "textures/Two.png"}})");
-        Write("ui/Icons.json", R"({"texture": "textures/Two.png", "sprites": {"red": [0, 0, 2, 2], "blue": [2, 0, 2, 2]}})");
-        Write("meshes/Tri.json", R"({"positions": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "uvs": [[0, 0], [1, 0], [0, 1]],
+        Write("ui/Icons.json",
+              R"({"texture": "textures/Two.png", "sprites": {"red": [0, 0, 2, 2], "blue": [2, 0, 2, 2]}})");
+        Write("meshes/Tri.json",
+              R"({"positions": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "uvs": [[0, 0], [1, 0], [0, 1]],
                                     "submeshes": [[0, 1, 2]]})");
         Write("curves/Ramp.json", R"({"keys": [[0, 0, 0, 1], [2, 2, 1, 0]]})");
         Write("prefabs/P.json", R"({"name": "P"})");
@@ -114,8 +116,8 @@ const KindCase kKinds[] = {
          EXPECT_EQ(u.texture->pixels[3], 255);
          EXPECT_EQ(u.texture->pixels[4 * 4 + 3], 128);
      }},
-    {"primitive mesh", R"("mesh": {"primitive": "Sphere", "radius": 2})", [](auto& u) { return u.mesh.get(); },
-     [](auto& u) { EXPECT_NEAR(u.mesh->bounds().size().x, 4, 0.01f); }},
+    {"primitive mesh", R"("mesh": {"primitive": "Sphere", "radius": 2})",
+     [](auto& u) { return u.mesh.get(); }, [](auto& u) { EXPECT_NEAR(u.mesh->bounds().size().x, 4, 0.01f); }},
     {"stored mesh", R"("mesh": "meshes/Tri")", [](auto& u) { return u.mesh.get(); },
      [](auto& u) { EXPECT_EQ(u.mesh->triangleCount(), 1u); }},
     {"whole picture sprite", R"("sprite": "textures/Two.png")", [](auto& u) { return u.sprite.get(); },
@@ -127,8 +129,8 @@ const KindCase kKinds[] = {
          EXPECT_EQ(u.sprite->uvMin, Vector2(0.5f, 0.5f));
          EXPECT_EQ(u.sprite->uvMax, Vector2(1, 1));
      }},
-    {"atlas sprite", R"("sprite": {"atlas": "ui/Icons", "sprite": "blue"})", [](auto& u) { return u.sprite.get(); },
-     [](auto& u) { EXPECT_EQ(u.sprite->uvMin.x, 0.5f); }},
+    {"atlas sprite", R"("sprite": {"atlas": "ui/Icons", "sprite": "blue"})",
+     [](auto& u) { return u.sprite.get(); }, [](auto& u) { EXPECT_EQ(u.sprite->uvMin.x, 0.5f); }},
     {"font file", R"("font": "fonts/Body.ttf")", [](auto& u) { return u.font.get(); },
      [](auto& u) { EXPECT_GT(u.font->Advance(u.font->GlyphIndex('W')), 0.3f); }},
     {"installed font family", R"("font": {"family": "DejaVu Sans", "style": "Bold"})",
@@ -185,7 +187,8 @@ TEST_F(AssetReferences, AWriteToOneRenderersMaterialLeavesTheSharedOneAndTheOthe
     EXPECT_EQ(a->sharedMaterial()->color(), Color(0, 0, 1, 1));
     EXPECT_EQ(shared->color(), Color(1, 0, 0, 1));
     EXPECT_EQ(b->sharedMaterial(), shared);
-    EXPECT_EQ(a->sharedMaterial()->mainTexture(), shared->mainTexture()) << "the copy keeps the shared texture";
+    EXPECT_EQ(a->sharedMaterial()->mainTexture(), shared->mainTexture())
+        << "the copy keeps the shared texture";
 }
 
 TEST_F(AssetReferences, BadPathsAreRefusedAtTheFieldThatNamesThem) {
@@ -199,7 +202,8 @@ TEST_F(AssetReferences, BadPathsAreRefusedAtTheFieldThatNamesThem) {
         {R"("texture": "../outside/Secret.png")", "expected a relative path inside the content folder"},
         {R"("texture": "/etc/passwd.png")", "expected a relative path inside the content folder"},
         {R"("texture": "textures/None.png")", "expected an existing content file"},
-        {R"("texture": "textures/Link.png")", "expected a file inside the content folder, got \"textures/Link.png\""},
+        {R"("texture": "textures/Link.png")",
+         "expected a file inside the content folder, got \"textures/Link.png\""},
         {R"("texture": "materials/Red.json")", "expected the path of a .png file"},
         {R"("material": "materials/None")", "expected an existing content file"},
         {R"("material": "../materials/Red")", "expected a relative path inside the content folder"},
@@ -213,9 +217,11 @@ TEST_F(AssetReferences, BadPathsAreRefusedAtTheFieldThatNamesThem) {
     };
     for (auto& [fields, expected] : cases) {
         SCOPED_TRACE(fields);
-        std::string message = Refusal(R"({"objects": [{"name": "x", "components": [{"type": "AssetUser", "fields": {)" +
-                                      fields + "}}]}]}");
-        EXPECT_NE(message.find("scenes/Bad.json: /objects/0/components/0/fields/"), std::string::npos) << message;
+        std::string message =
+            Refusal(R"({"objects": [{"name": "x", "components": [{"type": "AssetUser", "fields": {)" +
+                    fields + "}}]}]}");
+        EXPECT_NE(message.find("scenes/Bad.json: /objects/0/components/0/fields/"), std::string::npos)
+            << message;
         EXPECT_NE(message.find(expected), std::string::npos) << message;
     }
 }
@@ -228,14 +234,17 @@ TEST_F(AssetReferences, AFaultInsideANamedFileIsReportedInThatFileForTheFieldTha
         {R"("material": "materials/Bad")",
          "materials/Bad.json: /colors/_Colour: expected a colour property of shader Toon"},
         {R"("texture": "textures/Broken.png")", "textures/Broken.png: (document): expected a PNG image"},
-        {R"("mesh": "meshes/Bad")", "meshes/Bad.json: /submeshes/0/2: expected a vertex index below 1, got 5"},
+        {R"("mesh": "meshes/Bad")",
+         "meshes/Bad.json: /submeshes/0/2: expected a vertex index below 1, got 5"},
     };
     for (auto& [fields, expected] : cases) {
         SCOPED_TRACE(fields);
-        std::string message = Refusal(R"({"objects": [{"name": "x", "components": [{"type": "AssetUser", "fields": {)" +
-                                      fields + "}}]}]}");
+        std::string message =
+            Refusal(R"({"objects": [{"name": "x", "components": [{"type": "AssetUser", "fields": {)" +
+                    fields + "}}]}]}");
         EXPECT_NE(message.find(expected), std::string::npos) << message;
-        EXPECT_NE(message.find("(referenced from scenes/Bad.json: /objects/0/components/0/fields/"), std::string::npos)
+        EXPECT_NE(message.find("(referenced from scenes/Bad.json: /objects/0/components/0/fields/"),
+                  std::string::npos)
             << message;
     }
 }

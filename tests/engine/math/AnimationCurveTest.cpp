@@ -38,8 +38,10 @@ TEST(AnimationCurve, WrapsOutsideItsKeysByMode) {
         float v;
     };
     const Case cases[] = {
-        {WrapMode::Clamp, -5, 0},           {WrapMode::Clamp, 10, 0},
-        {WrapMode::Loop, 3.25f, FirstSpan(0.25f)}, {WrapMode::Loop, -2.75f, FirstSpan(0.25f)},
+        {WrapMode::Clamp, -5, 0},
+        {WrapMode::Clamp, 10, 0},
+        {WrapMode::Loop, 3.25f, FirstSpan(0.25f)},
+        {WrapMode::Loop, -2.75f, FirstSpan(0.25f)},
         {WrapMode::PingPong, 5.75f, FirstSpan(0.25f)}, // back from 3 by 2.75: at 0.25
         {WrapMode::PingPong, 6.5f, 0.25f},             // second pass forwards again, at 0.5
         {WrapMode::PingPong, -0.5f, 0.25f},            // mirrored before the start
@@ -51,7 +53,8 @@ TEST(AnimationCurve, WrapsOutsideItsKeysByMode) {
 }
 
 TEST(AnimationCurve, ReadsFromJsonLikeTheSameKeysWrittenInCode) {
-    Json j = Json::parse(R"({"keys": [[0, 0], {"time": 1, "value": 1, "inTangent": 2, "outTangent": -1}, [3, 0, 0, 0]],
+    Json j = Json::parse(
+        R"({"keys": [[0, 0], {"time": 1, "value": 1, "inTangent": 2, "outTangent": -1}, [3, 0, 0, 0]],
                               "postWrapMode": "Loop"})");
     ReadContext ctx("curves/x.json");
     AnimationCurve c;
