@@ -55,6 +55,10 @@ REGISTER_COMPONENT(AudioSource) {
         .Add("spatialBlend", &AudioSource::spatialBlend)
         .Add("minDistance", &AudioSource::minDistance)
         .Add("maxDistance", &AudioSource::maxDistance);
+    fields.Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop)
+        .Method("Pause", &AudioSource::Pause)
+        .Method("UnPause", &AudioSource::UnPause);
 }
 
 REGISTER_COMPONENT(AudioListener) {}

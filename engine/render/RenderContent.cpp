@@ -226,6 +226,9 @@ REGISTER_COMPONENT(ParticleSystem) {
         .Add("colorOverLifetime", &ParticleSystem::colorOverLifetime)
         .Add("colorStart", &ParticleSystem::colorStart)
         .Add("colorEnd", &ParticleSystem::colorEnd);
+    fields.MethodFn("Play", [](ParticleSystem& p) { p.Play(); }).MethodFn("Stop", [](ParticleSystem& p) {
+        p.Stop();
+    });
 }
 
 REGISTER_COMPONENT(TrailRenderer) {
