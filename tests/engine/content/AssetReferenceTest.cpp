@@ -154,10 +154,11 @@ TEST_P(AssetKinds, LoadFromASceneFileAsOneAssetSharedByItsUsers) {
     ASSERT_NE(c.get(*a), nullptr);
     EXPECT_EQ(c.get(*a), c.get(*b)) << "two users of one asset share it";
     c.check(*a);
-    // A second scene naming it again gets the same asset while the cache holds it.
+    // A second scene naming it again (replacing the first) gets the same asset while the cache holds it.
+    const void* first = c.get(*a);
     auto [a2, b2] = LoadTwo(c.fields);
     ASSERT_TRUE(a2);
-    EXPECT_EQ(c.get(*a2), c.get(*a));
+    EXPECT_EQ(c.get(*a2), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AssetKinds, ::testing::ValuesIn(kKinds), [](const auto& info) {
