@@ -62,7 +62,9 @@ public:
     AnimationCurve curve;
     SceneEvent<int> onPoke;
 
-    void Poke(int n) { _sink += static_cast<size_t>(n & 3) + static_cast<size_t>(curve.Evaluate(float(n)) > 0); }
+    void Poke(int n) {
+        _sink += static_cast<size_t>(n & 3) + static_cast<size_t>(curve.Evaluate(float(n)) > 0);
+    }
 
     // Touch whatever the file wired up, so a bad reference shows as a sanitizer report.
     void Awake() override {
@@ -109,10 +111,11 @@ REGISTER_COMPONENT(Probe) {
 // Fixed asset files every input may name: a 2 x 2 picture, a short sound, and the JSON assets
 // that refer to them, so asset fields reach their decoders and sharing paths.
 void AddAssetFiles(std::map<std::string, std::string>& files) {
-    static const char kPng[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02"
-                               "\x00\x00\x00\x02\x08\x06\x00\x00\x00\x72\xb6\x0d\x24\x00\x00\x00\x13\x49\x44"
-                               "\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x0c\x81\x34\x08\x34\x00\x00\x49\x49"
-                               "\x09\x78\x28\xa0\xdb\x77\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    static const char kPng[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02"
+        "\x00\x00\x00\x02\x08\x06\x00\x00\x00\x72\xb6\x0d\x24\x00\x00\x00\x13\x49\x44"
+        "\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x0c\x81\x34\x08\x34\x00\x00\x49\x49"
+        "\x09\x78\x28\xa0\xdb\x77\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
     files["t.png"] = std::string(kPng, sizeof kPng - 1);
     // 16-bit mono PCM, 8 frames at 8000 Hz.
     std::string wav = "RIFF";
@@ -139,7 +142,8 @@ void AddAssetFiles(std::map<std::string, std::string>& files) {
         u16(static_cast<uint16_t>(i * 1000));
     files["a.wav"] = wav;
     files["ui/atlas.json"] = R"({"texture": "t.png", "sprites": {"a": [0, 0, 1, 1], "b": [1, 0, 1, 2]}})";
-    files["materials/m.json"] = R"({"shader": "Toon", "colors": {"_Color": "#FF8000"}, "textures": {"_MainTex": "t.png"}})";
+    files["materials/m.json"] =
+        R"({"shader": "Toon", "colors": {"_Color": "#FF8000"}, "textures": {"_MainTex": "t.png"}})";
     files["meshes/m.json"] = R"({"positions": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "submeshes": [[0, 1, 2]]})";
     files["curves/c.json"] = R"({"keys": [[0, 0, 0, 1], [1, 1]], "postWrapMode": "PingPong"})";
 }

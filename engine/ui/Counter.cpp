@@ -7,8 +7,12 @@
 namespace Engine::UI {
 
 REGISTER_COMPONENT(Counter) {
-    fields.Add("text", &Counter::text).Add("format", &Counter::format).Add("startValue", &Counter::startValue);
-    fields.Method("Add", &Counter::Add).Method("SetValue", &Counter::SetValue).Method("ResetValue", &Counter::ResetValue);
+    fields.Add("text", &Counter::text)
+        .Add("format", &Counter::format)
+        .Add("startValue", &Counter::startValue);
+    fields.Method("Add", &Counter::Add)
+        .Method("SetValue", &Counter::SetValue)
+        .Method("ResetValue", &Counter::ResetValue);
 }
 
 std::string Counter::Format(int v) const {

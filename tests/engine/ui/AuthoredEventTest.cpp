@@ -84,7 +84,8 @@ TEST_F(AuthoredEvents, AButtonCallReachesItsMethodWithTheWrittenArgumentThenTheC
     GameObject* marker = s->Find("Marker");
     button->onClick.Add([&] { L(*s).calls.push_back("code"); });
     button->Click();
-    EXPECT_EQ(L(*s).calls, (std::vector<std::string>{"Ping", "Take 7", "Scale 0.500000", "Say hi", "Point Marker", "code"}));
+    EXPECT_EQ(L(*s).calls, (std::vector<std::string>{"Ping", "Take 7", "Scale 0.500000", "Say hi",
+                                                     "Point Marker", "code"}));
     EXPECT_FALSE(marker->activeSelf());
 }
 
@@ -106,8 +107,12 @@ TEST_F(AuthoredEvents, ACloneCallsIntoItsOwnCopyAndADestroyedTargetIsSkipped) {
     ASSERT_NE(s, nullptr) << scenes().lastError().Message();
     GameObject* one = s->Find("One");
     GameObject* two = tw.world().Instantiate(*one);
-    auto listener = [](GameObject* root) { return root->transform().Find("L")->gameObject().GetComponent<Listener>(); };
-    auto button = [](GameObject* root) { return root->transform().Find("B")->gameObject().GetComponent<Button>(); };
+    auto listener = [](GameObject* root) {
+        return root->transform().Find("L")->gameObject().GetComponent<Listener>();
+    };
+    auto button = [](GameObject* root) {
+        return root->transform().Find("B")->gameObject().GetComponent<Button>();
+    };
 
     button(two)->Click();
     EXPECT_TRUE(listener(one)->calls.empty());
@@ -123,8 +128,10 @@ TEST_F(AuthoredEvents, ACloneCallsIntoItsOwnCopyAndADestroyedTargetIsSkipped) {
 TEST_F(AuthoredEvents, ACallTheFileCannotMakeIsRefusedAtLoad) {
     const std::pair<std::string, std::string> cases[] = {
         {R"([{"target": 1, "component": "Listener", "method": "Pong"}])",
-         "/objects/2/components/1/fields/onClick/0/method: expected a method Listener offers to scene files (one "
-         "of Ping, Take(int), Scale(float), Say(string), Switch(bool), Point(object)), got unknown method \"Pong\""},
+         "/objects/2/components/1/fields/onClick/0/method: expected a method Listener offers to scene files "
+         "(one "
+         "of Ping, Take(int), Scale(float), Say(string), Switch(bool), Point(object)), got unknown method "
+         "\"Pong\""},
         {R"([{"target": 99, "component": "Listener", "method": "Ping"}])",
          "/onClick/0/target: expected the id of an object or component in this file, got 99"},
         {R"([{"target": 5, "component": "Listener", "method": "Ping"}])",
