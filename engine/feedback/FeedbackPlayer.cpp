@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/rig/VirtualCamera.h"
 
 namespace Engine {
 namespace {
@@ -68,6 +69,24 @@ void FeedbackPlayer::Stop() {
 
 void FeedbackPlayer::OnDisable() { Stop(); }
 
+void FeedbackPlayer::OnDestroy() {
+    if (_shakeOffset) world().Destroy(_shakeOffset.get());
+}
+
+Transform* FeedbackPlayer::CameraShakeTarget() {
+    auto* brain = world().FindSubsystem<Rig::CameraBrain>();
+    if (brain && brain->camera() && brain->ActiveVirtualCamera()) {
+        if (!_shakeOffset) {
+            // A root of its own, so copies of the player's object never carry it along.
+            _shakeOffset = gameObject().scene()->CreateGameObject("(camera shake)");
+        }
+        brain->AddOffsetSource(&_shakeOffset->transform());
+        return &_shakeOffset->transform();
+    }
+    Camera* cam = Camera::main();
+    return cam ? &cam->transform() : nullptr;
+}
+
 void FeedbackPlayer::Update() {
     if (!_playing) return;
     _elapsed += ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
@@ -99,9 +118,7 @@ void FeedbackPlayer::RunStep(size_t index) {
     };
     switch (s.kind) {
     case FeedbackStepKind::CameraShake: {
-        Transform* t = s.target.get();
-        if (!t)
-            if (Camera* cam = Camera::main()) t = &cam->transform();
+        Transform* t = s.target ? s.target.get() : CameraShakeTarget();
         if (!t) {
             Log::Warning("FeedbackPlayer: a camera shake found no camera");
             break;
