@@ -28,6 +28,8 @@ IHapticSink* Haptics::Sink() { return g_sink; }
 FeedbackPlayer::FeedbackPlayer(const FeedbackPlayer& other)
     : Component(other), steps(other.steps), ignoreTimeScale(other.ignoreTimeScale), _sink(other._sink) {}
 
+FeedbackPlayer::~FeedbackPlayer() { EndFreeze(); }
+
 std::vector<FeedbackPlayer::Scheduled> FeedbackPlayer::Schedule() const {
     std::vector<Scheduled> out;
     out.reserve(steps.size());
@@ -53,6 +55,7 @@ float FeedbackPlayer::TotalDuration() const {
 void FeedbackPlayer::Play() {
     Stop();
     _schedule = Schedule();
+    _total = TotalDuration();
     _running.assign(steps.size(), TweenHandle());
     _next = 0;
     _elapsed = 0;
@@ -96,8 +99,7 @@ void FeedbackPlayer::Update() {
 void FeedbackPlayer::RunDue() {
     while (_playing && _next < _schedule.size() && _schedule[_next].at <= _elapsed + 1e-6f)
         RunStep(_schedule[_next++].step);
-    if (_playing && _next >= _schedule.size() && _elapsed + 1e-6f >= TotalDuration() && !_freezing)
-        _playing = false;
+    if (_playing && _next >= _schedule.size() && _elapsed + 1e-6f >= _total && !_freezing) _playing = false;
 }
 
 void FeedbackPlayer::EndFreeze() {
@@ -186,10 +188,13 @@ void FeedbackPlayer::RunStep(size_t index) {
             if (g_freeze.active++ == 0) g_freeze.saved = Time::timeScale();
         }
         Time::SetTimeScale(std::max(0.0f, s.timeScale));
-        _freezeTimer = Timer::Once(d, [this] {
-            EndFreeze();
-            RunDue(); // the sequence may have been waiting only for the freeze to end
-        });
+        _freezeTimer = Timer::Once(
+            d,
+            [this] {
+                EndFreeze();
+                RunDue(); // the sequence may have been waiting only for the freeze to end
+            },
+            this);
         break;
     }
     case FeedbackStepKind::Pause:

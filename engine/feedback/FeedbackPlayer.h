@@ -82,6 +82,8 @@ public:
     FeedbackPlayer() = default;
     // Authored fields only: a clone starts idle.
     FeedbackPlayer(const FeedbackPlayer& other);
+    // A player that goes while freezing gives the time scale back.
+    ~FeedbackPlayer() override;
 
     std::vector<FeedbackStep> steps;
     bool ignoreTimeScale = true;
@@ -111,6 +113,7 @@ private:
 
     bool _playing = false;
     float _elapsed = 0;
+    float _total = 0;
     std::vector<Scheduled> _schedule;
     size_t _next = 0;
     std::vector<TweenHandle> _running; // one per step, killed (completed) on replay and Stop
