@@ -52,8 +52,8 @@ TEST_F(AnimSceneTest, AssetPathsOutsideTheContentFolderAreRefused) {
         EXPECT_FALSE(Resources::Load<GameObject>(tw.world(), "prefabs/bad", &error)) << path;
         EXPECT_NE(error.expected.find("a relative path inside the content folder"), std::string::npos)
             << error.Message();
-        EXPECT_NE(error.expected.find("/components/0/fields/controller"), std::string::npos)
-            << error.Message();
+        EXPECT_EQ(error.file, "prefabs/bad.json");
+        EXPECT_EQ(error.pointer, "/components/0/fields/controller") << error.Message();
     }
 }
 

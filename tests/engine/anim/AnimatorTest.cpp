@@ -268,7 +268,7 @@ TEST_F(AnimatorTest, BadControllersAreRefusedWithFilePointerAndExpectation) {
         {R"({"layers": [{"defaultState": "B", "states": [{"name": "A"}]}]})", "/layers/0/defaultState",
          "got \"B\""},
         {R"({"layers": [{"weight": 2, "states": [{"name": "A"}]}]})", "/layers/0/weight", "from 0 to 1"},
-        {R"({"layers": [{"states": [{"name": "A", "clip": "/etc/passwd"}]}]})", "",
+        {R"({"layers": [{"states": [{"name": "A", "clip": "/etc/passwd"}]}]})", "/layers/0/states/0/clip",
          "relative path inside the content folder"},
     };
     int n = 0;
@@ -279,9 +279,7 @@ TEST_F(AnimatorTest, BadControllersAreRefusedWithFilePointerAndExpectation) {
         EXPECT_FALSE(Anim::LoadController(tw.world(), path, &error)) << c.text;
         EXPECT_EQ(error.pointer, c.pointer) << error.Message();
         EXPECT_NE(error.expected.find(c.expected), std::string::npos) << error.Message();
-        if (*c.pointer) {
-            EXPECT_EQ(error.file, path + ".json");
-        }
+        EXPECT_EQ(error.file, path + ".json");
     }
     // A bad clip named by a controller is reported in the clip's own file, saying who asked.
     Write("anim/broken.json", R"({"length": -1, "tracks": []})");
