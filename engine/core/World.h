@@ -3,8 +3,9 @@
 // routines, deferred destroys and the frame loop. One frame (Step):
 //
 //   input -> fixed steps (physics step, trigger/collision callbacks, FixedUpdate) as scaled time
-//   asks -> Update -> routines -> delayed calls -> tweens -> LateUpdate -> slicer results ->
-//   render -> deferred destroys -> pending scene activations
+//   asks -> Update -> routines -> delayed calls -> tweens -> animation (animators and clip players
+//   sample, bones move) -> LateUpdate -> slicer results -> render -> deferred destroys -> pending
+//   scene activations
 //
 // Subsystems (physics, tweens, slicer, renderer, scene manager) plug into their phase. Every list
 // walked here tolerates objects created, enabled, disabled or destroyed while it is walked.
@@ -32,6 +33,8 @@ public:
     // One fixed step: advance the simulation and deliver its callbacks.
     virtual void OnFixedStep(float fixedDeltaTime) {}
     virtual void OnTweens(float deltaTime, float unscaledDeltaTime) {}
+    // After tweens, before LateUpdate: animation drivers sample their clips and move bones.
+    virtual void OnAnimation(float deltaTime, float unscaledDeltaTime) {}
     virtual void OnAfterLateUpdate() {}
     virtual void OnRender() {}
     virtual void OnEndOfFrame() {}
@@ -67,6 +70,29 @@ public:
     void DontDestroyOnLoad(GameObject& go);
 
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+
+    // Every loaded scene, the one that survives loads included, in load order; prefab templates
+    // and scenes still loading are not searched. The list overload clears `out` and refills it,
+    // so a caller that keeps it allocates nothing once it has grown.
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    template <typename T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (const auto& s : _scenes)
+            if (s->isLoaded()) s->AppendObjectsOfType(includeInactive, out);
+    }
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& s : _scenes)
+            if (s->isLoaded())
+                if (T* t = s->FindObjectOfType<T>(includeInactive)) return t;
+        return nullptr;
+    }
 
     // Deferred to the end of the frame (or `delay` seconds of scaled time later).
     void Destroy(Object* obj, float delay = 0);
