@@ -161,7 +161,8 @@ void BM_AllocUiStatic(benchmark::State& state) {
     auto& ui = world.GetSubsystem<UI::UISystem>();
     for (int i = 0; i < 5; ++i)
         ui.BuildDrawList();
-    CountAllocations(state, "allocs_per_frame", [&] { benchmark::DoNotOptimize(ui.BuildDrawList().vertices.data()); });
+    CountAllocations(state, "allocs_per_frame",
+                     [&] { benchmark::DoNotOptimize(ui.BuildDrawList().vertices.data()); });
 }
 BENCHMARK(BM_AllocUiStatic)->Iterations(300);
 

@@ -97,7 +97,8 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         const float step = 1.0f / 45;
         world.Step(step);
         bool complete = false;
-        root.bus().Subscribe<Korvel::LevelCompleteSignal>(&state, [&](const Korvel::LevelCompleteSignal&) { complete = true; });
+        root.bus().Subscribe<Korvel::LevelCompleteSignal>(
+            &state, [&](const Korvel::LevelCompleteSignal&) { complete = true; });
         Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
         std::vector<double> riding;
         int after = -1;
@@ -105,7 +106,8 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         for (int frame = 0; frame < 45 * 120 && after < 45; ++frame) {
             auto t0 = std::chrono::steady_clock::now();
             world.Step(step);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (complete && after < 0) after = 0;
             if (after >= 0) {
                 worst = std::max(worst, ms);

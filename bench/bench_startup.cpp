@@ -16,9 +16,9 @@
 #include <fcntl.h>
 
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
