@@ -26,6 +26,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/ui/UISystem.h"
+#include "engine/video/VideoDecoder.h"
 #include "game/flow/GameRoot.h"
 
 extern char** environ;
@@ -86,6 +87,7 @@ bool Level1Interactive(World& world) {
 
 void BM_HeadlessBootToLevel1(benchmark::State& state) {
     Log::SetConsole(false);
+    VideoDecoder::SetPicturesWanted(false); // as `discrail --headless` runs
     Screen::SetSize(540, 960);
     int frames = 0;
     double gameSeconds = 0;
@@ -107,6 +109,7 @@ BENCHMARK(BM_HeadlessBootToLevel1)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_ColdStartLevel1(benchmark::State& state) {
     Log::SetConsole(false);
+    VideoDecoder::SetPicturesWanted(true);
     Screen::SetSize(540, 960);
     double sinceSplash = 0;
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/video/VideoDecoder.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelScenePlay.h"
 #include "game/persistence/StorageManager.h"
@@ -42,6 +43,8 @@ int RunLevelSceneHeadless(const RunOptions& o) {
 int RunHeadless(const RunOptions& o) {
     if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
     Engine::Random::InitState(o.seed);
+    // Nobody sees a headless run: the splash keeps its timing but decodes no picture.
+    Engine::VideoDecoder::SetPicturesWanted(false);
     if (!o.levelScene.empty()) return RunLevelSceneHeadless(o);
     Engine::World world;
     Korvel::GameRoot* game = nullptr;

@@ -33,9 +33,11 @@ public:
     Event<> onReady;
 };
 
+// A real SDK takes a moment to start; the stand-in's default is short, since waiting for a
+// simulated SDK only delays the first level.
 struct LocalPublisherSdkSettings {
-    float startupDelay = 0.5f;          // real seconds from Init to the loaded event
-    float readyDelay = 0.25f;           // real seconds from loaded to ready
+    float startupDelay = 0.05f;         // real seconds from Init to the loaded event
+    float readyDelay = 0.05f;           // real seconds from loaded to ready
     float interstitialCooldown = 30.0f; // real seconds between interstitials
     float firstInterstitialAfter = 45.0f;
     bool failLoad = false; // simulate a missing SDK: loaded(false) and no ready

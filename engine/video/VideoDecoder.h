@@ -1,9 +1,11 @@
 #pragma once
 // Reads the pictures of a video file in order, on libavformat/libavcodec, and converts the one
-// asked for to RGBA with libswscale. One frame of look-ahead: Peek decodes the next picture and
-// tells its time, Take makes it the held picture, ConvertHeld turns the held picture into pixels.
-// Times are seconds from the first picture. A decoder that fails keeps failing quietly: Peek
-// answers false and error() says why.
+// asked for to RGBA with libswscale; those libraries sit in a module loaded on the first Open
+// (see VideoBackend.h), so a process that plays no video never maps them. One frame of look-ahead: Peek
+// decodes the next picture and tells its time, Take makes it the held picture, ConvertHeld turns the held
+// picture into pixels. Times are seconds from the first picture. A decoder that fails keeps failing quietly:
+// Peek answers false and error() says why.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,10 +54,17 @@ public:
     // Empty while all is well; set when reading or decoding failed (the stream ends there).
     const std::string& error() const;
 
+    // Whether decoders opened from now on make pictures. A run nobody watches (headless) turns
+    // it off: the pictures keep their times, read from the stream, but none is decoded and
+    // ConvertHeld answers false.
+    static void SetPicturesWanted(bool wanted);
+    static bool picturesWanted();
+
 private:
     struct Impl;
     explicit VideoDecoder(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> _impl;
+    mutable std::string _error;
 };
 
 } // namespace Engine

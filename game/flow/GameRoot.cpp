@@ -14,6 +14,7 @@
 #include "game/flow/Installers.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LoadUI.h"
+#include "game/flow/PublisherSdkSettings.h"
 #include "game/flow/SettingsJson.h"
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
@@ -74,7 +75,10 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     AdsInstaller().InstallBindings(_global);
     GameExtraInstaller().InstallBindings(_global);
     Items::ItemsInstaller().InstallBindings(_global);
-    Engine::Sdk::IPublisherSdk* sdk = &_world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>();
+    auto& localSdk = _world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>();
+    localSdk.Configure(LoadPublisherSdkSettings(_world.GetSubsystem<Engine::ContentCache>().root() /
+                                                options.settingsFolder / "PublisherSdk.json"));
+    Engine::Sdk::IPublisherSdk* sdk = &localSdk;
     _global.Bind<Engine::Sdk::IPublisherSdk>().FromInstance(sdk).AsSingle();
 
     Engine::Scene& lasting = _world.DontDestroyOnLoadScene();

@@ -25,6 +25,10 @@ TEST(PublisherSdkStandIn, RaisesLoadedThenReadyOnceAfterInit) {
     TempDir dir;
     auto& sdk = tw.world().GetSubsystem<LocalPublisherSdk>();
     sdk.SetLogFile(dir.File("a.jsonl"));
+    LocalPublisherSdkSettings slow; // a slow SDK, so each step is seen on its own
+    slow.startupDelay = 0.5f;
+    slow.readyDelay = 0.25f;
+    sdk.Configure(slow);
     int loaded = 0, ready = 0;
     sdk.onLoaded.Add([&](bool ok, std::string) { loaded += ok; });
     sdk.onReady.Add([&] { ++ready; });

@@ -130,6 +130,33 @@ TEST(VideoPlayer, PlaysOnGameTimeAndEndsOnceAtItsLength) {
     }
 }
 
+// A run nobody watches reads the pictures' times and decodes none: the same start, frame indices
+// and end as a watched run, with no pixels.
+TEST(VideoPlayer, WithoutPicturesTheTimingIsKept) {
+    struct Restore {
+        ~Restore() { VideoDecoder::SetPicturesWanted(true); }
+    } restore;
+    PlayRecord runs[2];
+    int64_t frames[2] = {0, 0};
+    for (int wanted = 0; wanted < 2; ++wanted) {
+        VideoDecoder::SetPicturesWanted(wanted == 1);
+        ::Test::TestWorld tw(1.0f / 45.0f);
+        auto* player = MakePlayer(tw, kSplash);
+        bool started = false;
+        player->started += [&](VideoPlayer&) { started = true; };
+        int64_t lastShown = -1;
+        player->endReached += [&](VideoPlayer& v) { lastShown = v.frame(); };
+        runs[wanted] = PlayThrough(tw, *player);
+        frames[wanted] = lastShown;
+        EXPECT_TRUE(started);
+        EXPECT_EQ(player->CurrentFrame().rgba.empty(), wanted == 0);
+    }
+    EXPECT_EQ(runs[0].ends, 1);
+    EXPECT_DOUBLE_EQ(runs[0].endTime, runs[1].endTime);
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_EQ(frames[0], 74);
+}
+
 TEST(VideoPlayer, PicturesAreUprightOpaqueRgba) {
     ::Test::TestWorld tw;
     auto* player = MakePlayer(tw, kSplash);

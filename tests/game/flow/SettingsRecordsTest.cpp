@@ -7,6 +7,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
+#include "game/flow/PublisherSdkSettings.h"
 #include "game/flow/SettingsJson.h"
 #include "support/TestWorld.h"
 
@@ -139,6 +140,39 @@ TEST(SettingsRecords, InGameSettingsAreStoredSfxFirst) {
     EXPECT_EQ(InGameSettings(false, true).ToJson(), R"({"sfx":false,"music":true})");
     EXPECT_STREQ(HelpText("accessoryPick"), "How frequent will they have hats");
     EXPECT_EQ(HelpText("discSpeed"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped file, a file naming one delay, a refused file and no file at all.
+TEST(PublisherSdkSettingsFile, SetsTheStandInsTimingsAndFallsBackToShortDefaults) {
+    using Korvel::LoadPublisherSdkSettings;
+    ::Test::TempDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.File(name)) << text;
+        return std::filesystem::path(dir.File(name));
+    };
+    const Engine::Sdk::LocalPublisherSdkSettings defaults;
+    EXPECT_LE(defaults.startupDelay + defaults.readyDelay, 0.2f);
+
+    auto shipped = LoadPublisherSdkSettings(std::filesystem::path(DISCRAIL_SOURCE_DIR) /
+                                            "content/settings/PublisherSdk.json");
+    EXPECT_FLOAT_EQ(shipped.startupDelay, 0.05f);
+    EXPECT_FALSE(shipped.failLoad);
+
+    auto slow = LoadPublisherSdkSettings(write("slow.json", R"({"readyDelay": 2.5, "failLoad": true})"));
+    EXPECT_FLOAT_EQ(slow.readyDelay, 2.5f);
+    EXPECT_TRUE(slow.failLoad);
+    EXPECT_FLOAT_EQ(slow.startupDelay, defaults.startupDelay);
+
+    auto bad = LoadPublisherSdkSettings(write("bad.json", R"({"startupDelay": "soon"})"));
+    EXPECT_FLOAT_EQ(bad.startupDelay, defaults.startupDelay);
+    EXPECT_TRUE(Engine::Log::Contains("/startupDelay", Engine::LogLevel::Error));
+
+    auto none = LoadPublisherSdkSettings(dir.File("missing.json"));
+    EXPECT_FLOAT_EQ(none.readyDelay, defaults.readyDelay);
 }
 
 } // namespace

@@ -1,0 +1,357 @@
+// The video module: VideoDecoder's work on libavformat / libavcodec / libswscale, built as a
+// shared module of its own so that only a process that plays a video loads those libraries.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/video/VideoBackend.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace Engine {
+namespace {
+
+// Past this a "video" is a hostile or broken header, not a splash clip.
+constexpr int kMaxSide = 8192;
+// A stream that keeps refusing packets is broken; give up rather than spin through it.
+constexpr int kMaxBadPackets = 64;
+constexpr size_t kScalePadding = 256;
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void QuietLibav() {
+    // Our own messages name the file and the failure; libav's running commentary on a broken
+    // file would only bury them.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+struct Impl {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* next = nullptr;
+    AVFrame* held = nullptr;
+    SwsContext* scaler = nullptr;
+    std::vector<uint8_t> scratch;
+    int stream = -1;
+    int width = 0, height = 0;
+    double timeBase = 0;
+    double rate = 30;
+    double duration = 0;
+    int64_t frames = 0;
+
+    // Timing only: the pictures' times from the packets, sorted into showing order.
+    bool pictures = true;
+    std::vector<double> times;
+    size_t nextIndex = 0;
+
+    bool hasNext = false, hasHeld = false;
+    double nextTime = 0, heldTime = 0;
+    double origin = 0;
+    bool originSet = false;
+    double lastTime = -1;
+    bool draining = false, ended = false;
+    int badPackets = 0;
+    std::string error;
+
+    ~Impl() {
+        sws_freeContext(scaler);
+        av_frame_free(&next);
+        av_frame_free(&held);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    double TimeOf(const AVFrame* f) {
+        int64_t ts = f->best_effort_timestamp;
+        double t = ts == AV_NOPTS_VALUE ? lastTime + 1.0 / rate : double(ts) * timeBase;
+        if (!originSet) {
+            origin = t;
+            originSet = true;
+        }
+        t -= origin;
+        // Pictures are shown in the order they come; a timestamp that steps back is a muxing fault.
+        if (t <= lastTime) t = lastTime + 1e-6;
+        lastTime = t;
+        return t;
+    }
+
+    void Fail(std::string why) {
+        if (error.empty()) error = std::move(why);
+        ended = true;
+    }
+
+    bool Decode() {
+        if (!pictures) {
+            if (nextIndex >= times.size()) {
+                ended = true;
+                return false;
+            }
+            nextTime = times[nextIndex++];
+            hasNext = true;
+            return true;
+        }
+        while (!ended) {
+            int r = avcodec_receive_frame(codec, next);
+            if (r == 0) {
+                nextTime = TimeOf(next);
+                hasNext = true;
+                return true;
+            }
+            if (r == AVERROR_EOF) {
+                ended = true;
+                break;
+            }
+            if (r != AVERROR(EAGAIN)) {
+                Fail(fmt::format("decoding failed: {}", AvError(r)));
+                break;
+            }
+            if (draining) {
+                ended = true;
+                break;
+            }
+            r = av_read_frame(format, packet);
+            if (r < 0) {
+                if (r != AVERROR_EOF) Fail(fmt::format("reading failed: {}", AvError(r)));
+                // Whatever the decoder still holds is worth showing.
+                avcodec_send_packet(codec, nullptr);
+                draining = true;
+                ended = false;
+                continue;
+            }
+            if (packet->stream_index == stream) {
+                r = avcodec_send_packet(codec, packet);
+                if (r < 0 && r != AVERROR(EAGAIN) && ++badPackets > kMaxBadPackets)
+                    Fail(fmt::format("the picture data is corrupt: {}", AvError(r)));
+                else if (r == 0)
+                    badPackets = 0;
+            }
+            av_packet_unref(packet);
+        }
+        return false;
+    }
+};
+
+// Every packet of the stream, undecoded: enough to know when each picture is due.
+bool ReadPacketTimes(Impl& d, std::string& error) {
+    double last = -1;
+    while (true) {
+        int r = av_read_frame(d.format, d.packet);
+        if (r < 0) {
+            if (r != AVERROR_EOF) d.error = fmt::format("reading failed: {}", AvError(r));
+            break;
+        }
+        if (d.packet->stream_index == d.stream) {
+            int64_t ts = d.packet->pts != AV_NOPTS_VALUE ? d.packet->pts : d.packet->dts;
+            double t = ts == AV_NOPTS_VALUE ? last + 1.0 / d.rate : double(ts) * d.timeBase;
+            d.times.push_back(t);
+            last = t;
+        }
+        av_packet_unref(d.packet);
+    }
+    if (d.times.empty()) {
+        error = d.error.empty() ? std::string("no picture could be decoded") : d.error;
+        return false;
+    }
+    std::sort(d.times.begin(), d.times.end());
+    double origin = d.times.front();
+    double prev = -1;
+    for (double& t : d.times) {
+        t -= origin;
+        if (t <= prev) t = prev + 1e-6; // as decoded pictures: a time never steps back
+        prev = t;
+    }
+    d.nextIndex = 0;
+    return d.Decode();
+}
+
+Impl* Open(const std::string& path, bool pictures, std::string& error) {
+    QuietLibav();
+    error.clear();
+    auto d = std::make_unique<Impl>();
+    d->pictures = pictures;
+    int r = avformat_open_input(&d->format, path.c_str(), nullptr, nullptr);
+    if (r < 0) {
+        d->format = nullptr;
+        if (r == AVERROR(ENOENT))
+            error = "no such file";
+        else if (r == AVERROR_INVALIDDATA)
+            error = "not a video file (nothing in it is a known container)";
+        else
+            error = fmt::format("cannot open the file: {}", AvError(r));
+        return nullptr;
+    }
+    if ((r = avformat_find_stream_info(d->format, nullptr)) < 0) {
+        error = fmt::format("not a readable video container: {}", AvError(r));
+        return nullptr;
+    }
+    const AVCodec* decoder = nullptr;
+    d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (d->stream < 0 || !decoder) {
+        error = d->stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video codec"
+                                                       : "it holds no video stream";
+        return nullptr;
+    }
+    AVStream* st = d->format->streams[d->stream];
+    d->codec = avcodec_alloc_context3(decoder);
+    if (!d->codec || avcodec_parameters_to_context(d->codec, st->codecpar) < 0) {
+        error = "the video stream's parameters are unusable";
+        return nullptr;
+    }
+    // Slice threads only: frame threads would hold pictures back and blur the timing.
+    d->codec->thread_count = 2;
+    d->codec->thread_type = FF_THREAD_SLICE;
+    if ((r = avcodec_open2(d->codec, decoder, nullptr)) < 0) {
+        error = fmt::format("the {} decoder refused the stream: {}", decoder->name, AvError(r));
+        return nullptr;
+    }
+    d->width = d->codec->width;
+    d->height = d->codec->height;
+    if (d->width <= 0 || d->height <= 0 || d->width > kMaxSide || d->height > kMaxSide) {
+        error =
+            fmt::format("picture size {}x{}; expected 1 to {} pixels a side", d->width, d->height, kMaxSide);
+        return nullptr;
+    }
+    d->timeBase = av_q2d(st->time_base);
+    AVRational guessed = av_guess_frame_rate(d->format, st, nullptr);
+    if (guessed.num > 0 && guessed.den > 0) d->rate = std::clamp(av_q2d(guessed), 1.0, 240.0);
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        d->duration = double(st->duration) * d->timeBase;
+    else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
+        d->duration = double(d->format->duration) / AV_TIME_BASE;
+    d->frames = st->nb_frames > 0 ? st->nb_frames : int64_t(std::llround(d->duration * d->rate));
+    d->packet = av_packet_alloc();
+    d->next = av_frame_alloc();
+    d->held = av_frame_alloc();
+    if (!d->packet || !d->next || !d->held) {
+        error = "out of memory";
+        return nullptr;
+    }
+    if (!pictures) return ReadPacketTimes(*d, error) ? d.release() : nullptr;
+    // Proves the file really decodes before anyone waits on it.
+    if (!d->Decode()) {
+        error = d->error.empty() ? std::string("no picture could be decoded") : d->error;
+        return nullptr;
+    }
+    return d.release();
+}
+
+bool Peek(Impl& d, double& time) {
+    if (!d.hasNext && !d.Decode()) return false;
+    time = d.nextTime;
+    return true;
+}
+
+void Take(Impl& d) {
+    if (!d.hasNext) return;
+    if (d.pictures) {
+        av_frame_unref(d.held);
+        av_frame_move_ref(d.held, d.next);
+    }
+    d.hasNext = false;
+    d.hasHeld = true;
+    d.heldTime = d.nextTime;
+}
+
+bool ConvertHeld(Impl& d, uint8_t* rgba, size_t bytes) {
+    if (!d.hasHeld || !d.pictures) return false;
+    AVFrame* f = d.held;
+    if (f->width <= 0 || f->height <= 0) return false;
+    if (bytes < size_t(d.width) * size_t(d.height) * 4) return false;
+    // A stream that changes size mid-way is scaled back to the size it announced.
+    d.scaler = sws_getCachedContext(d.scaler, f->width, f->height, AVPixelFormat(f->format), d.width,
+                                    d.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!d.scaler) {
+        d.Fail("its pixel format cannot be converted to RGBA");
+        return false;
+    }
+    // swscale's vector code writes a little past the last pixel, so it draws into a padded
+    // buffer and the frame gets an exact copy.
+    size_t exact = size_t(d.width) * size_t(d.height) * 4;
+    d.scratch.resize(exact + kScalePadding);
+    uint8_t* planes[4] = {d.scratch.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {d.width * 4, 0, 0, 0};
+    sws_scale(d.scaler, f->data, f->linesize, 0, f->height, planes, strides);
+    std::memcpy(rgba, d.scratch.data(), exact);
+    return true;
+}
+
+bool Rewind(Impl& d) {
+    if (!d.pictures) {
+        d.nextIndex = 0;
+        d.hasNext = false;
+        d.ended = false;
+        d.error.clear();
+        return true;
+    }
+    AVStream* st = d.format->streams[d.stream];
+    int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    int r = av_seek_frame(d.format, d.stream, start, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) {
+        d.Fail(fmt::format("rewinding failed: {}", AvError(r)));
+        return false;
+    }
+    avcodec_flush_buffers(d.codec);
+    d.hasNext = false;
+    d.draining = false;
+    d.ended = false;
+    d.badPackets = 0;
+    d.lastTime = -1;
+    d.error.clear();
+    return true;
+}
+
+Impl& Of(void* h) { return *static_cast<Impl*>(h); }
+
+const VideoBackend::Api kApi = {
+    VideoBackend::kApiVersion,
+    [](const char* path, bool pictures, char* error, size_t size) -> void* {
+        std::string why;
+        Impl* d = Open(path, pictures, why);
+        if (!d && error && size) {
+            std::strncpy(error, why.c_str(), size - 1);
+            error[size - 1] = 0;
+        }
+        return d;
+    },
+    [](void* h) { delete static_cast<Impl*>(h); },
+    [](void* h, VideoBackend::Info* out) {
+        Impl& d = Of(h);
+        out->width = d.width;
+        out->height = d.height;
+        out->frameRate = d.rate;
+        out->duration = d.duration;
+        out->frameCount = d.frames;
+    },
+    [](void* h, double* t) { return Peek(Of(h), *t); },
+    [](void* h) { Take(Of(h)); },
+    [](void* h) { return Of(h).hasHeld; },
+    [](void* h) { return Of(h).heldTime; },
+    [](void* h, uint8_t* rgba, size_t bytes) { return ConvertHeld(Of(h), rgba, bytes); },
+    [](void* h) { return Rewind(Of(h)); },
+    [](void* h) { return Of(h).error.c_str(); },
+};
+
+} // namespace
+
+} // namespace Engine
+
+extern "C" __attribute__((visibility("default"))) const Engine::VideoBackend::Api* DiscRailVideoBackend() {
+    return &Engine::kApi;
+}
