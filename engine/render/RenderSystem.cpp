@@ -65,7 +65,8 @@ void RenderSystem::OnRender() {
 void RenderSystem::Render() {
     GraphicsDevice& dev = *_device;
     dev.BeginFrame(Screen::width(), Screen::height());
-    std::vector<Camera*> cams;
+    std::vector<Camera*>& cams = _frameCameras;
+    cams.clear();
     for (Camera* c : _cameras)
         if (c->isActiveAndEnabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -92,7 +93,9 @@ void RenderSystem::Render() {
         if (cam->clearFlags == CameraClearFlags::Skybox && _settings.skybox) dev.DrawSky(*_settings.skybox);
         _queue.Draw(dev);
         dev.EndCamera();
-        for (ScreenPass* pass : cam->gameObject().GetComponents<ScreenPass>())
+        _framePasses.clear();
+        cam->gameObject().AppendComponents(_framePasses);
+        for (ScreenPass* pass : _framePasses)
             if (pass->isActiveAndEnabled()) pass->Render(dev);
     }
 }

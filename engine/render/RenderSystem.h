@@ -57,6 +57,9 @@ private:
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
     RenderQueue _queue;
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<Camera*> _frameCameras;
+    std::vector<class ScreenPass*> _framePasses;
 };
 
 } // namespace Engine

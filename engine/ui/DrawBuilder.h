@@ -21,8 +21,15 @@ public:
     void AddShape(const ShapeMesh& m, const Rect& r, const Sprite* sprite, const Color& c);
     // A glyph: quad corners in local units, uv in atlas pixels. `snap` puts the quad on whole pixels.
     void AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uvMaxPx, const Color& c, bool snap);
+    // Geometry this builder made for an element earlier (vertices in screen pixels, uv in atlas
+    // pixels when `atlas`; indices from 0), appended as it was.
+    void AppendCached(const std::shared_ptr<const Texture>& texture, bool atlas, const std::vector<Vertex>& v,
+                      const std::vector<uint32_t>& indices);
     // Turns the atlas coordinates into normalised ones; call once after the last element.
     void Finish();
+    const std::shared_ptr<const Texture>& atlas() const { return _atlas; }
+    // Reused between frames so a steady frame allocates nothing.
+    void SetAtlasRangeStore(std::vector<std::pair<size_t, size_t>>* store) { _ranges = store; }
 
     DrawList& list() { return _list; }
 
@@ -33,7 +40,8 @@ private:
     DrawList& _list;
     std::shared_ptr<const Texture> _atlas;
     Vector2 _white;
-    std::vector<std::pair<size_t, size_t>> _atlasRanges;
+    std::vector<std::pair<size_t, size_t>> _ownRanges;
+    std::vector<std::pair<size_t, size_t>>* _ranges = &_ownRanges;
 };
 
 // Packs a colour into vertex bytes, clamped to 0..1.

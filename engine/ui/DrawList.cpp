@@ -76,10 +76,27 @@ void DrawBuilder::Use(const std::shared_ptr<const Texture>& t, bool) {
 }
 
 void DrawBuilder::NoteAtlasVertices(size_t first, size_t last) {
-    if (!_atlasRanges.empty() && _atlasRanges.back().second == first)
-        _atlasRanges.back().second = last;
+    auto& ranges = *_ranges;
+    if (!ranges.empty() && ranges.back().second == first)
+        ranges.back().second = last;
     else
-        _atlasRanges.emplace_back(first, last);
+        ranges.emplace_back(first, last);
+}
+
+void DrawBuilder::AppendCached(const std::shared_ptr<const Texture>& texture, bool atlas,
+                               const std::vector<Vertex>& v, const std::vector<uint32_t>& indices) {
+    if (indices.empty()) return;
+    Use(texture, atlas);
+    size_t first = _list.vertices.size();
+    _list.vertices.insert(_list.vertices.end(), v.begin(), v.end());
+    size_t firstIndex = _list.indices.size();
+    _list.indices.resize(firstIndex + indices.size());
+    uint32_t* idx = _list.indices.data() + firstIndex;
+    const uint32_t base = static_cast<uint32_t>(first);
+    for (uint32_t i : indices)
+        *idx++ = base + i;
+    _list.commands.back().indexCount += static_cast<uint32_t>(indices.size());
+    if (atlas) NoteAtlasVertices(first, _list.vertices.size());
 }
 
 void DrawBuilder::AddShape(const ShapeMesh& m, const Rect& r, const Sprite* sprite, const Color& c) {
@@ -162,10 +179,10 @@ void DrawBuilder::AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uv
 void DrawBuilder::Finish() {
     if (!_atlas) return;
     Vector2 inv{1.0f / static_cast<float>(_atlas->width), 1.0f / static_cast<float>(_atlas->height)};
-    for (auto [first, last] : _atlasRanges)
+    for (auto [first, last] : *_ranges)
         for (size_t i = first; i < last; ++i)
             _list.vertices[i].uv *= inv;
-    _atlasRanges.clear();
+    _ranges->clear();
 }
 
 } // namespace Engine::UI

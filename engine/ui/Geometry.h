@@ -3,15 +3,30 @@
 // and the tessellation of images (plain quads, rounded rectangles, ellipses, rings) with a one-pixel
 // soft edge, clipped by the horizontal, vertical or radial fill of an image.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
 
 namespace Engine::UI {
 
+// Folds one value into a running digest (FNV-1a over its bytes).
+template <typename T>
+void HashInto(uint64_t& h, const T& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+}
+inline void HashInto(uint64_t& h, const std::string& s) {
+    for (unsigned char c : s)
+        h = (h ^ c) * 1099511628211ull;
+    HashInto(h, s.size());
+}
+
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool operator==(const Affine2&) const = default;
     Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Affine2 operator*(const Affine2& o) const;
     float Determinant() const { return a * d - b * c; }

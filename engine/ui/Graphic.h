@@ -22,6 +22,10 @@ public:
 
     // Emits the geometry for `rect` (local units) in `finalColor` (colour, tint and inherited alpha).
     virtual void Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) = 0;
+    // A digest of everything besides the rectangle, matrix and colour that Populate's output
+    // depends on; the interface keeps the last output of a graphic while it stays the same.
+    // False: the graphic is drawn afresh every frame.
+    virtual bool OutputKey(uint64_t& key) const { return false; }
     virtual bool HitTest(Vector2 local, const Rect& rect) const { return rect.Contains(local); }
 };
 

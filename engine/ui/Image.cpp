@@ -39,4 +39,24 @@ void Image::Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor
     out.AddShape(_mesh, rect, sprite.get(), finalColor);
 }
 
+bool Image::OutputKey(uint64_t& key) const {
+    uint64_t h = 1469598103934665603ull;
+    HashInto(h, shape);
+    HashInto(h, cornerRadius);
+    HashInto(h, ringThickness);
+    HashInto(h, fillMethod);
+    HashInto(h, fillAmount);
+    HashInto(h, fillOrigin);
+    HashInto(h, fillClockwise);
+    const Sprite* sp = sprite.get();
+    HashInto(h, sp);
+    if (sp) {
+        HashInto(h, sp->texture.get());
+        HashInto(h, sp->uvMin);
+        HashInto(h, sp->uvMax);
+    }
+    key = h;
+    return true;
+}
+
 } // namespace Engine::UI

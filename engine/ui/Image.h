@@ -21,6 +21,7 @@ public:
     bool fillClockwise = true;
 
     void Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) override;
+    bool OutputKey(uint64_t& key) const override;
 
 private:
     // The tessellated, filled shape of the last frame; rebuilt when anything it depends on changes.

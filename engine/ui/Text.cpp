@@ -73,6 +73,21 @@ float Text::preferredWidth() {
 
 float Text::preferredHeight() { return layout().height; }
 
+bool Text::OutputKey(uint64_t& key) const {
+    uint64_t h = 1469598103934665603ull;
+    HashInto(h, text);
+    HashInto(h, resolvedFont());
+    HashInto(h, fontSize);
+    HashInto(h, alignment);
+    HashInto(h, wrap);
+    HashInto(h, lineSpacing);
+    HashInto(h, bestFit);
+    HashInto(h, minSize);
+    HashInto(h, maxSize);
+    key = h;
+    return true;
+}
+
 void Text::Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) {
     const TextLayout& l = layout();
     Font* f = const_cast<Font*>(_key.font);

@@ -51,6 +51,7 @@ public:
     float preferredHeight();
 
     void Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) override;
+    bool OutputKey(uint64_t& key) const override;
 
 private:
     struct Key {

@@ -78,6 +78,7 @@ void UISystem::UnregisterAnimated(Component* owner) {
 void UISystem::OnObjectDestroyed(Object& o) {
     // Element pointers may now dangle; the next query lays out again.
     _laidOut = false;
+    if (auto* g = dynamic_cast<Graphic*>(&o)) _outputs.erase(g);
     if (_pressTarget.get() == &o) _pressTarget = nullptr;
 }
 
@@ -150,6 +151,7 @@ const DrawList& UISystem::BuildDrawList() {
     _list.screenHeight = Screen::height();
     GlyphAtlas& atlas = GlyphAtlas::Shared();
     DrawBuilder b(_list, atlas.texture(), atlas.whiteTexel());
+    b.SetAtlasRangeStore(&_atlasRanges);
     for (const Element& e : _elements) {
         if (!e.graphic && !e.shine) continue;
         if (e.alpha <= 0.001f) continue;
@@ -159,12 +161,46 @@ const DrawList& UISystem::BuildDrawList() {
         if (Graphic* g = e.graphic) {
             Color c{g->color.r * g->tint.r, g->color.g * g->tint.g, g->color.b * g->tint.b,
                     g->color.a * g->tint.a * e.alpha};
-            if (c.a > 0.001f) g->Populate(b, e.local, c);
+            if (c.a > 0.001f) DrawGraphic(b, *g, e, c, atlas.generation());
         }
         if (e.shine) e.shine->Populate(b, e.local, e.alpha);
     }
     b.Finish();
     return _list;
+}
+
+void UISystem::DrawGraphic(DrawBuilder& b, Graphic& g, const Element& e, const Color& c,
+                           uint64_t atlasGeneration) {
+    uint64_t key = 0;
+    if (!g.OutputKey(key)) {
+        g.Populate(b, e.local, c);
+        return;
+    }
+    Output& out = _outputs[&g];
+    if (out.valid && out.key == key && out.atlasGeneration == atlasGeneration && out.matrix == e.matrix &&
+        out.local == e.local && out.color == c) {
+        b.AppendCached(out.texture, out.atlas, out.vertices, out.indices);
+        return;
+    }
+    size_t v0 = _list.vertices.size(), i0 = _list.indices.size(), c0 = _list.commands.size();
+    const Texture* before = c0 ? _list.commands.back().texture.get() : nullptr;
+    g.Populate(b, e.local, c);
+    // Kept only when all of it went into one command (one texture), as AppendCached gives it back.
+    size_t c1 = _list.commands.size();
+    out.valid = c1 > 0 && (c1 == c0 || (c1 == c0 + 1 && _list.commands.back().firstIndex == i0)) &&
+                (c1 > c0 || _list.commands.back().texture.get() == before);
+    if (!out.valid) return;
+    out.key = key;
+    out.atlasGeneration = atlasGeneration;
+    out.matrix = e.matrix;
+    out.local = e.local;
+    out.color = c;
+    out.texture = _list.commands.back().texture;
+    out.atlas = out.texture == b.atlas();
+    out.vertices.assign(_list.vertices.begin() + std::ptrdiff_t(v0), _list.vertices.end());
+    out.indices.resize(_list.indices.size() - i0);
+    for (size_t i = i0; i < _list.indices.size(); ++i)
+        out.indices[i - i0] = _list.indices[i] - static_cast<uint32_t>(v0);
 }
 
 bool UISystem::CastLaidOut(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) const {

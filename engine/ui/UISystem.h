@@ -11,6 +11,7 @@
 // the pointer is hit unless a canvas group above it does not block raycasts or its view is hidden
 // or hiding. "Is the pointer over the interface" is that same cast.
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -56,8 +57,11 @@ public:
 
     // Positions every element for the current screen size.
     void Layout();
-    // Lays out and builds the draw list of this moment.
+    // Lays out and builds the draw list of this moment. Graphics whose output cannot have changed
+    // since the last build give back their kept geometry.
     const DrawList& BuildDrawList();
+    // Drops the kept geometry, so the next build makes every graphic's afresh.
+    void ForgetKeptGeometry() { _outputs.clear(); }
     const DrawList& drawList() const { return _list; }
     // Build the draw list at every render phase even with no presenter (tests, benchmarks).
     bool autoBuild = true;
@@ -98,9 +102,28 @@ private:
         bool blocks = true;
     };
     void Visit(RectTransform& rt, int parent, const Affine2& parentMatrix, Inherited st);
+    void DrawGraphic(class DrawBuilder& b, Graphic& g, const Element& e, const Color& c,
+                     uint64_t atlasGeneration);
     bool CastLaidOut(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) const;
     void DeliverPointer();
     void ReleaseIfIdle();
+
+    // The last output of each graphic, reused while its digest, rectangle, matrix, colour and the
+    // glyph atlas stay the same: a static screen copies vertices instead of building them.
+    struct Output {
+        uint64_t key = 0;
+        uint64_t atlasGeneration = 0;
+        Affine2 matrix;
+        Rect local;
+        Color color;
+        std::shared_ptr<const Texture> texture;
+        bool atlas = false;
+        bool valid = false;
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+    };
+    std::unordered_map<const Graphic*, Output> _outputs;
+    std::vector<std::pair<size_t, size_t>> _atlasRanges;
 
     World& _world;
     std::vector<Canvas*> _canvases;

@@ -1,6 +1,8 @@
 // The draw list: fills cut the right share of a shape, and a screen of panels and labels batches.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/ui/Build.h"
 #include "engine/ui/Geometry.h"
 #include "engine/ui/Image.h"
@@ -100,5 +102,73 @@ TEST(DrawList, PanelsShapesAndLabelsShareOneCommandAndTexturedImagesBreakIt) {
     for (const Vertex& v : list.vertices) {
         EXPECT_GE(v.uv.x, 0);
         EXPECT_LE(v.uv.x, 1);
+    }
+}
+
+// Kept geometry is given back only while nothing it depends on has moved: after each change the
+// list equals one built from nothing.
+TEST(DrawList, KeptGeometryFollowsEveryChange) {
+    ::Test::TestWorld tw;
+    Screen::SetSize(1080, 1920);
+    Canvas& canvas = CreateCanvas(tw.world());
+    RectTransform& panel = CreateElement(canvas.rectTransform(), "Panel", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                         {0.5f, 0.5f}, {0, 0}, {400, 100});
+    Image* image = panel.gameObject().AddComponent<Image>();
+    image->shape = Shape::RoundedRectangle;
+    image->fillMethod = FillMethod::Horizontal;
+    RectTransform& labelRect = CreateElement(panel, "Label");
+    labelRect.Stretch();
+    Text* label = labelRect.gameObject().AddComponent<Text>();
+    label->text = "Score 100";
+    auto& ui = tw.world().GetSubsystem<UISystem>();
+    auto build = [&] {
+        const DrawList& l = ui.BuildDrawList();
+        std::vector<float> flat;
+        for (const Vertex& v : l.vertices)
+            flat.insert(flat.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, float(v.r), float(v.a)});
+        for (uint32_t i : l.indices)
+            flat.push_back(float(i));
+        return flat;
+    };
+    auto first = build();
+    EXPECT_EQ(build(), first) << "a static screen gives back the same list";
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"text", [&] { label->text = "Score 101"; }},
+        {"text back", [&] { label->text = "Score 100"; }},
+        {"font size", [&] { label->fontSize = 30; }},
+        {"alignment", [&] { label->alignment = TextAnchor::MiddleRight; }},
+        {"colour",
+         [&] {
+             image->color = Color{1, 0, 0, 0.5f};
+         }},
+        {"fill", [&] { image->fillAmount = 0.4f; }},
+        {"shape", [&] { image->shape = Shape::Circle; }},
+        {"position",
+         [&] {
+             panel.SetAnchoredPosition({120, -40});
+         }},
+        {"size",
+         [&] {
+             panel.SetSizeDelta({300, 160});
+         }},
+        {"scale",
+         [&] {
+             panel.animScale = {1.2f, 1.2f};
+         }},
+        {"hidden label", [&] { labelRect.gameObject().SetActive(false); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto before = build();
+        c.apply();
+        auto kept = build();
+        ui.ForgetKeptGeometry();
+        auto fresh = build();
+        EXPECT_EQ(kept, fresh);
+        EXPECT_NE(kept, before);
     }
 }
