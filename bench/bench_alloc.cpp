@@ -5,7 +5,11 @@
 //   build/bench/bench/bench_alloc
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -32,9 +36,31 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<uint64_t> g_allocs{0};
+// DISCRAIL_ALLOC_TRACE=1 prints the call stack (addresses, for addr2line) of each allocation
+// counted in the first measured frame: where to look when a count is not 0.
+bool g_trace = false;
+
+void Trace() {
+    void* frames[12];
+    int n = backtrace(frames, 12);
+    Dl_info info;
+    std::fprintf(stderr, "alloc:");
+    for (int i = 2; i < n; ++i)
+        if (dladdr(frames[i], &info) && info.dli_fbase)
+            std::fprintf(stderr, " %s+%#lx", info.dli_fname,
+                         (unsigned long)((char*)frames[i] - (char*)info.dli_fbase));
+    std::fprintf(stderr, "\n");
+}
 
 void* Allocate(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocs.fetch_add(1, std::memory_order_relaxed);
+        if (g_trace) {
+            g_trace = false; // Trace itself may allocate
+            Trace();
+            g_trace = true;
+        }
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -81,11 +107,15 @@ namespace {
 template <typename F>
 void CountAllocations(benchmark::State& state, const char* counter, F&& work) {
     uint64_t total = 0;
+    bool first = true;
     for (auto _ : state) {
         g_allocs.store(0);
+        g_trace = first && std::getenv("DISCRAIL_ALLOC_TRACE");
         g_counting.store(true);
         work();
         g_counting.store(false);
+        g_trace = false;
+        first = false;
         total += g_allocs.load();
     }
     state.counters[counter] = double(total) / double(state.iterations());

@@ -48,11 +48,19 @@ void RenderQueue::AddDynamic(const Material* material, const PropertyBlock* bloc
 }
 
 void RenderQueue::Draw(GraphicsDevice& device) {
-    std::stable_sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
+    // Ties keep the order of submission; std::sort with the index as the last key does that
+    // without the scratch buffer a stable sort allocates every frame.
+    for (size_t i = 0; i < _items.size(); ++i)
+        _items[i].order = uint32_t(i);
+    std::sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.queue >= 2500) return a.depth > b.depth; // blended: far first
+        if (a.queue >= 2500) {
+            if (a.depth != b.depth) return a.depth > b.depth; // blended: far first
+            return a.order < b.order;
+        }
         if (a.material != b.material) return a.material < b.material;
-        return a.depth < b.depth;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.order < b.order;
     });
     for (auto& it : _items) {
         if (it.dynamic) {

@@ -46,6 +46,7 @@ private:
         const PropertyBlock* block = nullptr;
         float depth = 0;
         int queue = 2000;
+        uint32_t order = 0;
     };
     CameraView _view;
     std::vector<Item> _items;
