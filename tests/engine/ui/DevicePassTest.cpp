@@ -157,9 +157,10 @@ TEST_P(VideoScreenCases, ShowsTheSplashFirstPictureLetterboxed) {
     EXPECT_FALSE(Near(centre, clear));
     EXPECT_FALSE(Near(img.AtScreen(int(c.inside.x), int(c.inside.y)), c.bars.a > 0 ? c.bars : clear))
         << "the picture reaches its letterbox edge";
-    if (c.inBar.x >= 0)
+    if (c.inBar.x >= 0) {
         EXPECT_TRUE(Near(img.AtScreen(int(c.inBar.x), int(c.inBar.y)), c.bars.a > 0 ? c.bars : clear))
             << "bars beside a picture of another aspect";
+    }
 }
 
 TEST_F(DevicePass, VideoScreenDrawsNothingBeforeThePlayerStarts) {
