@@ -4,6 +4,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterModel.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -167,7 +168,7 @@ REGISTER_COMPONENT(MeshRenderer) { RendererFields(fields); }
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
     RendererFields(fields);
-    fields.Add("bones", &SkinnedMeshRenderer::bones);
+    fields.Add("bones", &SkinnedMeshRenderer::bones).Add("rootBone", &SkinnedMeshRenderer::rootBone);
 }
 
 REGISTER_COMPONENT(ParticleSystem) {
@@ -254,6 +255,8 @@ REGISTER_COMPONENT(CharacterModel) {
         .Add("bodyColor", &CharacterModel::bodyColor)
         .Add("skinColor", &CharacterModel::skinColor);
 }
+
+REGISTER_COMPONENT(Figure) { fields.Add("figure", &Figure::figure); }
 
 REGISTER_COMPONENT(RenderSettingsSetter) {
     fields.Add("sky", &RenderSettingsSetter::sky)
