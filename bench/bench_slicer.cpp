@@ -74,31 +74,60 @@ std::vector<Plane> Planes(const Mesh& m) {
     return out;
 }
 
+// Planes across y (the axis of the cylinders, the gear, the tube and the slab's holes), tilted a
+// little, through the middle half of the height: every one cuts every wall and makes the whole
+// cross-section the cap.
+std::vector<Plane> AcrossPlanes(const Mesh& m) {
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<float> u(-1, 1);
+    Bounds b = m.bounds();
+    float tilt = 0.2f * b.extents.y / std::max(b.extents.x, b.extents.z);
+    std::vector<Plane> out;
+    while (out.size() < 16)
+        out.emplace_back(Vector3(u(rng) * tilt, 1, u(rng) * tilt),
+                         b.center + Vector3(0, u(rng) * b.extents.y * 0.4f, 0));
+    return out;
+}
+
+struct Kind {
+    const char* name;
+    Mesh (*make)();
+    bool across; // cap-size subjects, cut across their axis
+};
+
+// The cap-size table: cylinders whose cut has this many cap points (two per side quad), a gear with half its cap
+// corners reflex, a tube whose cap has a hole, and a slab with 100 holes beside the same slab
+// without them.
+const Kind kKinds[] = {
+    {"character part 2k", [] { return SliceMeshes::Limb(0.15f, 0.6f, 24, 42); }, false},
+    {"closed 20k", [] { return SliceMeshes::Sphere(1, 100, 101); }, false},
+    {"closed 200k", [] { return SliceMeshes::Torus(1, 0.4f, 500, 200); }, false},
+    {"cylinder cap 128", [] { return SliceMeshes::Cylinder(1, 2, 64); }, true},
+    {"cylinder cap 512", [] { return SliceMeshes::Cylinder(1, 2, 256); }, true},
+    {"cylinder cap 2048", [] { return SliceMeshes::Cylinder(1, 2, 1024); }, true},
+    {"cylinder cap 4096", [] { return SliceMeshes::Cylinder(1, 2, 2048); }, true},
+    {"cylinder cap 8192", [] { return SliceMeshes::Cylinder(1, 2, 4096); }, true},
+    {"gear cap 512, half reflex", [] { return SliceMeshes::Prism(SliceMeshes::GearOutline(64, 0.8f, 1), 2); },
+     true},
+    {"tube cap 4096 with hole", [] { return SliceMeshes::Tube(1, 0.6f, 2, 1024); }, true},
+    {"slab 100 holes", [] { return SliceMeshes::Slab(10, 2, 16); }, true},
+    {"slab no holes", [] { return SliceMeshes::Slab(10, 2, 0); }, true},
+};
+constexpr int kCgalKinds = 3; // CGAL is measured on the first three only
+
 Subject& Get(int which) {
     static std::map<int, Subject> cache;
     auto it = cache.find(which);
     if (it != cache.end()) return it->second;
     Subject s;
-    switch (which) {
-    case 0:
-        s.mesh = SliceMeshes::Limb(0.15f, 0.6f, 24, 42);
-        break; // 2,016 triangles, skinned part
-    case 1:
-        s.mesh = SliceMeshes::Sphere(1, 100, 101);
-        break; // 19,998 triangles
-    default:
-        s.mesh = SliceMeshes::Torus(1, 0.4f, 500, 200);
-        break; // 200,000 triangles
-    }
-    s.welded = Welded(s.mesh);
-    s.planes = Planes(s.mesh);
+    s.mesh = kKinds[which].make();
+    if (which < kCgalKinds) s.welded = Welded(s.mesh);
+    s.planes = kKinds[which].across ? AcrossPlanes(s.mesh) : Planes(s.mesh);
     return cache.emplace(which, std::move(s)).first->second;
 }
 
-const char* kNames[] = {"character part 2k", "closed 20k", "closed 200k"};
-
 void Label(benchmark::State& state, const Subject& s) {
-    state.SetLabel(std::string(kNames[state.range(0)]) + ", " + std::to_string(s.mesh.triangleCount()) +
+    state.SetLabel(std::string(kKinds[state.range(0)].name) + ", " + std::to_string(s.mesh.triangleCount()) +
                    " tris");
 }
 
@@ -117,6 +146,8 @@ void BM_Slicer(benchmark::State& state) {
         benchmark::DoNotOptimize(neg.positions.data());
     }
     state.counters["allocs/cut"] = double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["cap points"] = double(cutter.stats().capPoints);
+    state.counters["cap holes"] = double(cutter.stats().capHoles);
     Label(state, s);
 }
 
@@ -208,8 +239,8 @@ void BM_CgalClip(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Slicer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamingLowerBound)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Slicer)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamingLowerBound)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CgalClip)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
