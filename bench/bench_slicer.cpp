@@ -95,9 +95,9 @@ struct Kind {
     bool across; // cap-size subjects, cut across their axis
 };
 
-// The cap-size table: cylinders whose cut has this many cap points (two per side quad), a gear with half its cap
-// corners reflex, a tube whose cap has a hole, and a slab with 100 holes beside the same slab
-// without them.
+// The cap-size table: cylinders whose cut has this many cap points (two per side quad), a gear with half its
+// cap corners reflex, a tube whose cap has a hole, and a slab with 100 holes beside the same slab without
+// them.
 const Kind kKinds[] = {
     {"character part 2k", [] { return SliceMeshes::Limb(0.15f, 0.6f, 24, 42); }, false},
     {"closed 20k", [] { return SliceMeshes::Sphere(1, 100, 101); }, false},

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
                 const Mesh* in = &subject.mesh;
                 Plane first;
                 if (recut) {
-                    first = SliceChecks::MakePlane(Family(rng() % int(Family::Count)), subject.mesh, rng, eps);
+                    first =
+                        SliceChecks::MakePlane(Family(rng() % int(Family::Count)), subject.mesh, rng, eps);
                     if (cutter.Cut(subject.mesh, first, neg2, pos2) != CutOutcome::Cut) continue;
                     in = (rng() & 1) ? &neg2 : &pos2;
                 }
@@ -66,9 +67,11 @@ int main(int argc, char** argv) {
                                     SliceChecks::Edges(pos, subject.checkWeld, &plane, eps).open);
                 if (t.first.empty()) {
                     char buf[384];
-                    std::snprintf(buf, sizeof buf, " (n=(%.9g, %.9g, %.9g) d=%.9g after n=(%.9g, %.9g, %.9g) d=%.9g %s)",
-                                  plane.normal.x, plane.normal.y, plane.normal.z, plane.distance, first.normal.x,
-                                  first.normal.y, first.normal.z, first.distance, in == &neg2 ? "neg" : "pos");
+                    std::snprintf(buf, sizeof buf,
+                                  " (n=(%.9g, %.9g, %.9g) d=%.9g after n=(%.9g, %.9g, %.9g) d=%.9g %s)",
+                                  plane.normal.x, plane.normal.y, plane.normal.z, plane.distance,
+                                  first.normal.x, first.normal.y, first.normal.z, first.distance,
+                                  in == &neg2 ? "neg" : "pos");
                     t.first = fault + buf;
                 }
             }
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
             for (int f = 0; f < families; ++f) {
                 const Tally& t = tally[si][f];
                 std::printf("%-18s %-32s cuts %7ld  failed %5ld  open edges %6ld  %s\n", subject.name,
-                            f == int(Family::Count) ? "re-cut of a cut half" : SliceChecks::FamilyName(Family(f)),
+                            f == int(Family::Count) ? "re-cut of a cut half"
+                                                    : SliceChecks::FamilyName(Family(f)),
                             t.cuts, t.failed, t.openEdges, t.first.c_str());
             }
             std::fflush(stdout);

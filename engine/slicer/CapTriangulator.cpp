@@ -142,7 +142,6 @@ void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointC
         if (!_used[s]) walk(s);
 }
 
-
 // ---- sweep: split the rings into y-monotone faces ----
 //
 // A sweep from top to bottom over every ring at once (outers and holes alike), as in the
@@ -302,7 +301,8 @@ void CapTriangulator::Partition() {
 // counter-clockwise from its outgoing edge to its incoming one.
 bool CapTriangulator::InCorner(uint32_t node, double dx, double dy) const {
     const Vector2 c = P(node), o = P(_nodes[node].next), i = P(_nodes[node].prev);
-    const double ox = double(o.x) - c.x, oy = double(o.y) - c.y, ix = double(i.x) - c.x, iy = double(i.y) - c.y;
+    const double ox = double(o.x) - c.x, oy = double(o.y) - c.y, ix = double(i.x) - c.x,
+                 iy = double(i.y) - c.y;
     const double od = Cross(ox, oy, dx, dy), di = Cross(dx, dy, ix, iy), oi = Cross(ox, oy, ix, iy);
     if (oi > 0 || (oi == 0 && ox * ix + oy * iy > 0)) return od > 0 && di > 0;
     return od > 0 || di > 0;

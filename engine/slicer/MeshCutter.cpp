@@ -167,6 +167,10 @@ struct MeshCutter::Scratch {
     // spatial hash of the representatives by cell, chained through weldLink.
     std::vector<uint32_t> rep, weldLink, ambiguous;
     StampedTable<uint64_t, HashEdge> weldCells;
+    // Cap points by cell of their spot on the plane, chained through capLink.
+    std::vector<Vector3> capOnPlane;
+    std::vector<uint32_t> capLink;
+    StampedTable<uint64_t, HashEdge> capCells;
     struct CapPoint {
         Vector3 position; // output (mesh) space
         uint32_t source;  // vertex, or kEdgeFlag | edge record
@@ -429,13 +433,48 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         }
         return m;
     };
-    auto capPointAt = [&](uint64_t key, const Vector3& meshPos, uint32_t source) {
+    // Cap points closer than the weld on the plane are one point too (a cut a hair from a vertex
+    // of an earlier cap puts a cut point next to it); every side vertex there then takes that
+    // point's position, so the cap meets the sides exactly.
+    s.capCells.Begin(64);
+    s.capLink.clear();
+    auto findCapPoint = [&](const Vector3& q) -> uint32_t {
+        if (weld <= 0) return kNone;
+        const int64_t x0 = cellOf(q.x - weld), x1 = cellOf(q.x + weld);
+        const int64_t y0 = cellOf(q.y - weld), y1 = cellOf(q.y + weld);
+        const int64_t z0 = cellOf(q.z - weld), z1 = cellOf(q.z + weld);
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t z = z0; z <= z1; ++z) {
+                    const uint64_t key = cellKey(x, y, z);
+                    const uint32_t* head = s.capCells.Lookup(key, HashEdge(key));
+                    for (uint32_t c = head ? *head : kNone; c != kNone; c = s.capLink[c]) {
+                        Vector3 d = s.capOnPlane[c] - q;
+                        if (glm::dot(d, d) <= weld * weld) return c;
+                    }
+                }
+        return kNone;
+    };
+    auto capPointAt = [&](uint64_t key, const Vector3& planePos, const Vector3& meshPos, uint32_t source) {
         bool inserted;
         uint32_t& slot = s.pointTable.Find(key, HashEdge(key), inserted);
         if (inserted) {
+            const Vector3 q = planePos - N * (glm::dot(N, planePos) + D);
+            const uint32_t near = findCapPoint(q);
+            if (near != kNone) return slot = near;
             slot = uint32_t(s.capPoints.size());
             s.capPoints.push_back({meshPos, source});
             s.cap2d.push_back({}); // filled once the plane basis is known
+            if (weld > 0) {
+                s.capOnPlane.resize(s.capPoints.size());
+                s.capLink.resize(s.capPoints.size());
+                s.capOnPlane[slot] = q;
+                bool fresh;
+                const uint64_t cellId = cellKey(cellOf(q.x), cellOf(q.y), cellOf(q.z));
+                uint32_t& head = s.capCells.Find(cellId, HashEdge(cellId), fresh);
+                s.capLink[slot] = fresh ? kNone : head;
+                head = slot;
+            }
         }
         return slot;
     };
@@ -453,18 +492,19 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
             // Both seam copies of an edge get the same t from the same two representatives.
             float t = dist[rn] / (dist[rn] - dist[rp]);
             Vector3 mpos = P[rn] + (P[rp] - P[rn]) * t;
+            Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
             uint32_t rec = slot;
             Scratch::EdgeRec e{n, p, rn, rp, t, uint32_t(negOld.size()), uint32_t(posOld.size()), 0};
             negOld.push_back(kEdgeFlag | rec);
             posOld.push_back(kEdgeFlag | rec);
             s.edges.push_back(e);
-            s.edges.back().capPoint = capPointAt((uint64_t(rn) << 32) | rp, mpos, kEdgeFlag | rec);
+            s.edges.back().capPoint = capPointAt((uint64_t(rn) << 32) | rp, cpos, mpos, kEdgeFlag | rec);
         }
         return s.edges[slot];
     };
     auto onPoint = [&](uint32_t v) {
         const uint32_t r = Rep(v);
-        return capPointAt((uint64_t(r) << 32) | kNone, P[r], r);
+        return capPointAt((uint64_t(r) << 32) | kNone, C[r], P[r], r);
     };
     auto segment = [&](uint32_t from, uint32_t to) {
         if (from == to) return; // a sliver whose corners welded together
@@ -565,7 +605,6 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     }
     _stats.splitTriangles = splits;
 
-
     // In-plane edges of negative faces bound the cut only where the face across is not negative
     // too; such pairs come in opposite directions and cancel.
     if (!s.planeEdges.empty()) {
@@ -657,11 +696,14 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         for (size_t i = 0; i < n; ++i) {
             uint32_t o = old[i];
             if (o & kEdgeFlag) {
-                const auto& e = s.edges[o & ~kEdgeFlag];
-                out.positions[i] = P[e.rn] + (P[e.rp] - P[e.rn]) * e.t;
+                out.positions[i] = s.capPoints[s.edges[o & ~kEdgeFlag].capPoint].position;
+            } else if (side[o] == kOn) {
+                // Seam copies on the plane take their cap point's position, as the cap does.
+                const uint64_t key = (uint64_t(Rep(o)) << 32) | kNone;
+                const uint32_t* cp = s.pointTable.Lookup(key, HashEdge(key));
+                out.positions[i] = cp ? s.capPoints[*cp].position : P[s.rep[o]];
             } else {
-                // On the plane, seam copies take their weld's position, as the cap does.
-                out.positions[i] = P[side[o] == kOn ? Rep(o) : o];
+                out.positions[i] = P[o];
             }
         }
         for (size_t i = 0; i < capCount; ++i)

@@ -57,7 +57,8 @@ TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
     const float eps = cutter.settings.epsilon;
     Mesh neg, pos, neg2, pos2; // reused across cuts on purpose
     for (auto& subject : SliceChecks::ClosedMeshes()) {
-        ASSERT_EQ(SliceChecks::OpenEdges(subject.mesh, subject.checkWeld), 0u) << subject.name << " is not closed";
+        ASSERT_EQ(SliceChecks::OpenEdges(subject.mesh, subject.checkWeld), 0u)
+            << subject.name << " is not closed";
         std::mt19937 rng(11);
         int cuts = 0;
         for (int f = 0; f <= int(Family::Count); ++f) {
@@ -67,7 +68,8 @@ TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
                 Plane first;
                 if (recut) {
                     // Cut once, then cut a half again by a plane of any family.
-                    first = SliceChecks::MakePlane(Family(rng() % int(Family::Count)), subject.mesh, rng, eps);
+                    first =
+                        SliceChecks::MakePlane(Family(rng() % int(Family::Count)), subject.mesh, rng, eps);
                     if (cutter.Cut(subject.mesh, first, neg2, pos2) != CutOutcome::Cut) continue;
                     in = (rng() & 1) ? &neg2 : &pos2;
                 }
@@ -78,10 +80,11 @@ TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
                 if (r != CutOutcome::Cut) continue;
                 ++cuts;
                 std::string fault = SliceChecks::CheckCut(*in, plane, neg, pos, eps, subject.checkWeld);
-                ASSERT_EQ(fault, "") << subject.name << ", " << (recut ? "re-cut, " : "") << SliceChecks::FamilyName(family)
-                                     << ", plane " << k << ": n=(" << plane.normal.x << ", " << plane.normal.y
-                                     << ", " << plane.normal.z << ") d=" << plane.distance << " after n=(" << first.normal.x
-                                     << ", " << first.normal.y << ", " << first.normal.z << ") d=" << first.distance
+                ASSERT_EQ(fault, "") << subject.name << ", " << (recut ? "re-cut, " : "")
+                                     << SliceChecks::FamilyName(family) << ", plane " << k << ": n=("
+                                     << plane.normal.x << ", " << plane.normal.y << ", " << plane.normal.z
+                                     << ") d=" << plane.distance << " after n=(" << first.normal.x << ", "
+                                     << first.normal.y << ", " << first.normal.z << ") d=" << first.distance
                                      << (in == &neg2 ? " negative" : " positive");
             }
         }
@@ -100,11 +103,11 @@ TEST(MeshCutter, WeldsSeamCopiesThatDifferInTheirLastBits) {
     MeshCutter cutter;
     Mesh neg, pos;
     ASSERT_EQ(cutter.Cut(box, tilted, neg, pos), CutOutcome::Cut);
-    EXPECT_EQ(SliceChecks::CheckCut(box, tilted, neg, pos, cutter.settings.epsilon, 2e-6f), "");
+    EXPECT_EQ(SliceChecks::CheckCut(box, tilted, neg, pos, cutter.settings.epsilon, 5e-7f), "");
     EXPECT_EQ(cutter.stats().capLoops, 1u);
     cutter.settings.weldDistance = 0;
     ASSERT_EQ(cutter.Cut(box, tilted, neg, pos), CutOutcome::Cut);
-    EXPECT_NE(SliceChecks::OpenEdges(neg, 2e-6f), 0u) << "the fixture no longer shows the fault";
+    EXPECT_NE(SliceChecks::OpenEdges(neg, 5e-7f), 0u) << "the fixture no longer shows the fault";
 }
 
 // No cut leaves whatever the outputs held: a plane without a direction, or vertices on both

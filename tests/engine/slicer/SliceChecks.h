@@ -83,19 +83,34 @@ inline std::vector<Subject> ClosedMeshes() {
         {"tube", Tube(1, 0.5f, 1, 16)},
         {"L-shape", Voxels("L-shape", 3, 3, 2, 0.5f, [](int x, int y, int) { return x == 0 || y == 0; })},
         {"stairs", Voxels("stairs", 4, 4, 2, 0.5f, [](int x, int y, int) { return y <= x; })},
-        {"plate with holes",
-         Voxels("plate with holes", 7, 1, 7, 0.25f, [](int x, int, int z) { return x % 2 == 0 || z % 2 == 0; })},
-        {"figure part", FigurePart(), 2e-6f},
+        {"plate with holes", Voxels("plate with holes", 7, 1, 7, 0.25f,
+                                    [](int x, int, int z) { return x % 2 == 0 || z % 2 == 0; })},
+        {"figure part", FigurePart(), 5e-7f},
+        {"engine sphere", *MeshBuilder::Sphere(0.5f, 16, 10), 5e-7f},
+        {"engine torus", *MeshBuilder::Torus(0.5f, 0.15f, 24, 12), 5e-7f},
     };
 }
 
 // ---- plane families ----
 
-enum class Family { Random, ThroughVertex, ThroughEdge, AlongFace, AxisThroughVertex, NearVertex, NearAxis, Count };
+enum class Family {
+    Random,
+    ThroughVertex,
+    ThroughEdge,
+    AlongFace,
+    AxisThroughVertex,
+    NearVertex,
+    NearAxis,
+    Count
+};
 
 inline const char* FamilyName(Family f) {
-    static const char* names[] = {"random",         "through a vertex",          "through an edge",
-                                  "along a face",   "along an axis through a vertex", "near a vertex",
+    static const char* names[] = {"random",
+                                  "through a vertex",
+                                  "through an edge",
+                                  "along a face",
+                                  "along an axis through a vertex",
+                                  "near a vertex",
                                   "near an axis"};
     return names[int(f)];
 }
@@ -138,7 +153,8 @@ inline Plane MakePlane(Family family, const Mesh& m, std::mt19937& rng, float ep
     case Family::AlongFace: {
         auto& idx = m.submeshes[0];
         size_t t = rng() % (idx.size() / 3);
-        Vector3 a = m.positions[idx[3 * t]], c1 = m.positions[idx[3 * t + 1]], c2 = m.positions[idx[3 * t + 2]];
+        Vector3 a = m.positions[idx[3 * t]], c1 = m.positions[idx[3 * t + 1]],
+                c2 = m.positions[idx[3 * t + 2]];
         Vector3 n = glm::cross(c1 - a, c2 - a);
         if (glm::length(n) < 1e-12f) n = direction();
         n = glm::normalize(n) * ((rng() & 1) ? 1.0f : -1.0f);
@@ -149,7 +165,8 @@ inline Plane MakePlane(Family family, const Mesh& m, std::mt19937& rng, float ep
     case Family::NearVertex: {
         Vector3 n = (rng() & 1) ? direction() : axis();
         // Within twice the on-plane band, both sides of it, and right on its edge.
-        float offsets[] = {epsilon, -epsilon, epsilon * 0.5f, epsilon * 1.01f, epsilon * 0.99f, u(rng) * 2 * epsilon};
+        float offsets[] = {epsilon,         -epsilon,        epsilon * 0.5f,
+                           epsilon * 1.01f, epsilon * 0.99f, u(rng) * 2 * epsilon};
         return Plane(n, vertex() + n * offsets[rng() % 6]);
     }
     case Family::NearAxis: {
@@ -268,7 +285,8 @@ inline double ClippedVolume(const Mesh& m, const Plane& plane, bool negative) {
             for (int k = 0; k < 3; ++k) {
                 int l = (k + 1) % 3;
                 if (d[k] >= 0) poly[count++] = in[k];
-                if ((d[k] >= 0) != (d[l] >= 0)) poly[count++] = in[k] + (in[l] - in[k]) * (d[k] / (d[k] - d[l]));
+                if ((d[k] >= 0) != (d[l] >= 0))
+                    poly[count++] = in[k] + (in[l] - in[k]) * (d[k] / (d[k] - d[l]));
             }
             for (int k = 1; k + 1 < count; ++k)
                 v += glm::dot(poly[0], glm::cross(poly[k], poly[k + 1])) / 6.0;
@@ -280,7 +298,8 @@ inline double VolumeFrom(const Mesh& m, const glm::dvec3& origin) {
     double v = 0;
     for (auto& sub : m.submeshes)
         for (size_t i = 0; i + 2 < sub.size(); i += 3) {
-            glm::dvec3 a = glm::dvec3(m.positions[sub[i]]) - origin, b = glm::dvec3(m.positions[sub[i + 1]]) - origin,
+            glm::dvec3 a = glm::dvec3(m.positions[sub[i]]) - origin,
+                       b = glm::dvec3(m.positions[sub[i + 1]]) - origin,
                        c = glm::dvec3(m.positions[sub[i + 2]]) - origin;
             v += glm::dot(a, glm::cross(b, c)) / 6.0;
         }
@@ -288,8 +307,8 @@ inline double VolumeFrom(const Mesh& m, const glm::dvec3& origin) {
 }
 
 // Checks one cut; empty when every property holds, else the first fault found.
-inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg, const Mesh& pos, float epsilon,
-                            float weldTolerance = 0) {
+inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg, const Mesh& pos,
+                            float epsilon, float weldTolerance = 0) {
     const size_t cap = in.submeshes.size();
     if (neg.submeshes.size() != cap + 1 || pos.submeshes.size() != cap + 1) return "cap sub-mesh missing";
     Bounds b = in.bounds();
@@ -298,6 +317,15 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
     const glm::dvec3 n(plane.normal);
     // Away from the plane, where a missing or misplaced cap changes the measured volume.
     const glm::dvec3 far = glm::dvec3(b.center) + n * (3 * scale) + glm::dvec3(0.31, -0.17, 0.23) * scale;
+    double bandArea = 0;
+    for (auto& sub : in.submeshes)
+        for (size_t i = 0; i + 2 < sub.size(); i += 3) {
+            glm::dvec3 a(in.positions[sub[i]]), bb(in.positions[sub[i + 1]]), c(in.positions[sub[i + 2]]);
+            auto near = [&](const glm::dvec3& p) {
+                return std::abs(glm::dot(n, p) + plane.distance) <= 2 * epsilon;
+            };
+            if (near(a) || near(bb) || near(c)) bandArea += 0.5 * glm::length(glm::cross(bb - a, c - a));
+        }
     for (const Mesh* m : {&neg, &pos}) {
         const bool isNeg = m == &neg;
         const char* half = isNeg ? "negative half" : "positive half";
@@ -305,7 +333,8 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                 return std::string(half) + ": position not finite";
             double d = glm::dot(n, glm::dvec3(p)) + plane.distance;
-            if ((isNeg ? d : -d) > epsilon * 1.01 + 1e-6 * scale) return std::string(half) + ": position on the wrong side";
+            if ((isNeg ? d : -d) > epsilon * 1.01 + 1e-6 * scale)
+                return std::string(half) + ": position on the wrong side";
         }
         EdgeReport edges = Edges(*m, weldTolerance, &plane, epsilon);
         if (edges.open) return std::string(half) + ": " + std::to_string(edges.open) + " open edges";
@@ -327,7 +356,8 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
                     capArea += proj;
                     // Slivers may lean either way by float noise (about 1e-7 of the mesh's size
                     // times their longest side); anything more faces the wrong way.
-                    double longest = std::max({glm::length(pb - pa), glm::length(pc - pb), glm::length(pa - pc)});
+                    double longest =
+                        std::max({glm::length(pb - pa), glm::length(pc - pb), glm::length(pa - pc)});
                     if ((isNeg ? proj : -proj) < -1e-6 * scale * longest)
                         return std::string(half) + ": cap triangle faces inwards";
                 } else {
@@ -340,8 +370,11 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
             return std::string(half) + ": cap area " + std::to_string(capArea) + " does not cancel " +
                    std::to_string(sideArea);
         const double got = VolumeFrom(*m, far), want = ClippedVolume(in, plane, isNeg);
-        if (std::abs(got - want) > 1e-4 * whole)
-            return std::string(half) + ": volume " + std::to_string(got) + " != clipped " + std::to_string(want);
+        // Corners within the on-plane band count as on the plane, which may move the surface by
+        // up to epsilon over the cap and over the triangles reaching into the band.
+        if (std::abs(got - want) > 1e-4 * whole + 2.0 * epsilon * (std::abs(capArea) + bandArea))
+            return std::string(half) + ": volume " + std::to_string(got) + " != clipped " +
+                   std::to_string(want) + " of " + std::to_string(whole);
     }
     return {};
 }

@@ -208,7 +208,8 @@ inline Mesh Prism(const std::vector<Vector2>& outline, float height) {
         uint32_t base = uint32_t(m.positions.size());
         Vector2 d = b2 - a2;
         Vector3 normal = glm::normalize(Vector3(d.y, 0, d.x));
-        m.positions.insert(m.positions.end(), {{a2.x, -h, -a2.y}, {b2.x, -h, -b2.y}, {b2.x, h, -b2.y}, {a2.x, h, -a2.y}});
+        m.positions.insert(m.positions.end(),
+                           {{a2.x, -h, -a2.y}, {b2.x, -h, -b2.y}, {b2.x, h, -b2.y}, {a2.x, h, -a2.y}});
         for (int k = 0; k < 4; ++k) {
             m.normals.push_back(normal);
             m.uvs.push_back({0, 0});
@@ -245,7 +246,7 @@ inline Mesh Slab(int cells, float thickness, int holeSegments, int edgePoints = 
     for (int side = 0; side < 4; ++side)
         for (int k = 0; k < edgePoints; ++k) {
             float t = -0.5f + float(k) / float(edgePoints);
-            Vector2 p = side == 0 ? Vector2(t, -0.5f)
+            Vector2 p = side == 0   ? Vector2(t, -0.5f)
                         : side == 1 ? Vector2(0.5f, t)
                         : side == 2 ? Vector2(-t, 0.5f)
                                     : Vector2(-0.5f, -t);
@@ -296,7 +297,8 @@ inline Mesh Slab(int cells, float thickness, int holeSegments, int edgePoints = 
             if (holeSegments > 0) {
                 // The hole's wall faces its axis.
                 for (int k = 0; k < B; ++k) {
-                    Vector2 da = glm::normalize(border[k]) * radius, db = glm::normalize(border[(k + 1) % B]) * radius;
+                    Vector2 da = glm::normalize(border[k]) * radius,
+                            db = glm::normalize(border[(k + 1) % B]) * radius;
                     uint32_t a0 = vert({c.x + da.x, -h, c.y + da.y}, {-da.x, 0, -da.y});
                     uint32_t b0 = vert({c.x + db.x, -h, c.y + db.y}, {-db.x, 0, -db.y});
                     uint32_t b1 = vert({c.x + db.x, h, c.y + db.y}, {-db.x, 0, -db.y});
