@@ -9,13 +9,17 @@
 #include <map>
 #include <new>
 #include <random>
+#include <thread>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
 #include <CGAL/Surface_mesh.h>
 
 #include "../tests/engine/slicer/SliceMeshes.h"
+#include "engine/core/World.h"
+#include "engine/slicer/ISliceableMeshSource.h"
 #include "engine/slicer/MeshCutter.h"
+#include "engine/slicer/SliceSystem.h"
 
 static std::atomic<uint64_t> g_allocations{0};
 
@@ -237,8 +241,123 @@ void BM_CgalClip(benchmark::State& state) {
     Label(state, s);
 }
 
+// ---- the asynchronous path, main thread against worker ----
+
+class BenchRenderer final : public Component, public ISliceableMeshSource {
+    DR_COMPONENT(BenchRenderer)
+public:
+    MeshPtr mesh;
+    int slots = 1;
+    MeshPtr GetSharedMesh() const override { return mesh; }
+    void SetMesh(MeshPtr m) override { mesh = std::move(m); }
+    int MaterialSlotCount() const override { return slots; }
+    void AddCutSurfaceSlot() override { ++slots; }
+};
+
+class BenchPart final : public Component {
+    DR_COMPONENT(BenchPart)
+public:
+    float mass = 1; // stands in for a body part's collider and body
+};
+
+// The worker's hook tells the benchmark, through the request's own data, that the cut is done.
+class BenchSlicer final : public ObjectSlicerBase {
+    DR_COMPONENT(BenchSlicer)
+public:
+    std::shared_ptr<std::atomic<bool>> done;
+    std::vector<Component*> parts;
+    std::unique_ptr<SliceRequestData> PrepareData(const Plane& plane) override {
+        return MakeRequestData(plane, parts, done);
+    }
+    void OnSliceFinishedWorkerThread(bool, std::any& data) override {
+        std::any_cast<std::shared_ptr<std::atomic<bool>>&>(data)->store(true);
+    }
+};
+
+// A 15-part figure of about 2,000 triangles: a part per bone, each with its mesh and a body.
+GameObject* Figure(World& world) {
+    static const std::shared_ptr<const Mesh> part =
+        std::make_shared<Mesh>(SliceMeshes::Limb(0.06f, 0.25f, 8, 9));
+    GameObject* root = world.CreateGameObject("figure");
+    auto* slicer = root->AddComponent<BenchSlicer>();
+    std::vector<Transform*> bones{&root->transform()};
+    for (int i = 0; i < 15; ++i) {
+        // A chain up the body with limbs hanging off it: parents are earlier parts.
+        Transform* parent = bones[i < 4 ? i : (i < 10 ? 3 : 1)];
+        GameObject* go = world.CreateGameObject("part" + std::to_string(i), parent);
+        go->transform().SetLocalPosition(
+            {0.05f * float(i % 3) - 0.05f, i < 4 ? 0.3f : -0.2f, 0.02f * float(i % 2)});
+        go->AddComponent<BenchRenderer>()->mesh = std::const_pointer_cast<Mesh>(part);
+        slicer->parts.push_back(go->AddComponent<BenchPart>());
+        bones.push_back(&go->transform());
+    }
+    return root;
+}
+
+const Plane kFigurePlane(glm::normalize(Vector3(0.1f, 1, 0.05f)), Vector3(0, 0.75f, 0));
+
+// Main-thread time of one asynchronous cut: the request, then the frame that delivers it (both
+// pieces built and live, the figure destroyed at its end). The worker's time is left out.
+void BM_AsyncCutMainThread(benchmark::State& state) {
+    World world;
+    world.GetSubsystem<SliceSystem>().SetWorkerCount(1);
+    world.Step(1.0f / 45);
+    size_t pieces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* fig = Figure(world);
+        auto* slicer = fig->GetComponent<BenchSlicer>();
+        slicer->done = std::make_shared<std::atomic<bool>>(false);
+        auto done = slicer->done;
+        Ref<GameObject> neg, pos;
+        state.ResumeTiming();
+        slicer->Slice(kFigurePlane, [&](SliceResult& r) {
+            neg = r.resultNeg;
+            pos = r.resultPos;
+        });
+        state.PauseTiming();
+        while (!done->load())
+            std::this_thread::yield();
+        while (world.GetSubsystem<SliceSystem>().pendingCount() > 0 && !neg) {
+            // The request is marked done just after the hook returns.
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            state.ResumeTiming();
+            world.Step(1.0f / 45);
+            state.PauseTiming();
+        }
+        pieces += (neg ? 1 : 0) + (pos ? 1 : 0);
+        if (neg) world.DestroyImmediate(neg.get());
+        if (pos) world.DestroyImmediate(pos.get());
+        world.Step(1.0f / 45);
+        state.ResumeTiming();
+    }
+    state.counters["pieces/cut"] = double(pieces) / double(state.iterations());
+}
+
+// An empty frame of the same world, to read the above against.
+void BM_EmptyFrame(benchmark::State& state) {
+    World world;
+    world.Step(1.0f / 45);
+    for (auto _ : state)
+        world.Step(1.0f / 45);
+}
+
+// The cut the asynchronous path moves to the worker, for the same figure and plane.
+void BM_FigureCutOnWorker(benchmark::State& state) {
+    World world;
+    GameObject* fig = Figure(world);
+    world.Step(1.0f / 45);
+    StaticObjectComponentManager manager(*fig, kFigurePlane, {});
+    MeshCutter cutter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.Cut(cutter));
+}
+
 } // namespace
 
+BENCHMARK(BM_AsyncCutMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FigureCutOnWorker)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Slicer)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamingLowerBound)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CgalClip)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
