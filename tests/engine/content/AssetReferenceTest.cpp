@@ -63,7 +63,9 @@ protected:
         EXPECT_TRUE(font) << "fonts-dejavu-core is installed";
         if (font) {
             std::filesystem::create_directories(dir.File("fonts"));
-            std::filesystem::copy_file(font->path(), dir.File("fonts/Body.ttf"));
+            std::error_code ec;
+            std::filesystem::copy_file(font->path(), dir.File("fonts/Body.ttf"), ec);
+            EXPECT_FALSE(ec) << "copying " << font->path() << ": " << ec.message();
         }
         Write("materials/Red.json", R"({"shader": "Toon", "colors": {"_Color": "#FF0000"},
                                        "textures": {"_MainTex": "textures/Two.png"}})");
