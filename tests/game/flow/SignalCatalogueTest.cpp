@@ -8,6 +8,7 @@
 #include "engine/di/Container.h"
 #include "engine/platform/DataFolder.h"
 #include "game/flow/Installers.h"
+#include "game/services/RateGame.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
 #include "support/TestWorld.h"
@@ -101,6 +102,9 @@ TEST_F(SignalCatalogueTest, GlobalDeclarationsCarryTheirPolicies) {
         {"RewardItemClaimSignal", [](Engine::SignalBus& b) { b.Fire<RewardItemClaimSignal>(); }, false},
         {"LevelStatsSignal", [](Engine::SignalBus& b) { b.Fire<LevelStatsSignal>(); }, false},
     };
+    // The rating prompt of the global part listens to completions; the policies show on a bus
+    // where nothing listens.
+    global.Resolve<RateGame>()->Dispose();
     for (const auto& c : cases) {
         Log::ClearEntries();
         c.fire(*bus);
