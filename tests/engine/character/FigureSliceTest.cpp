@@ -107,8 +107,14 @@ TEST(FigureSliceTest, TwoClosedPiecesSplitTheBodiesByTheSideOfTheirColliders) {
     EXPECT_EQ(BodyNames(*upper),
               (V{"Chest", "Head", "LowerArm.L", "LowerArm.R", "UpperArm.L", "UpperArm.R"}));
     // The chest hung from the hips: that joint crossed the cut and is in neither piece.
-    EXPECT_EQ(upper->transform().Find("Hips/Spine/Chest")->gameObject().GetComponent<CharacterJoint>(),
-              nullptr);
+    Transform* chest = nullptr;
+    for (Rigidbody* rb : upper->GetComponentsInChildren<Rigidbody>())
+        if (rb->gameObject().name() == "Chest") chest = &rb->transform();
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->gameObject().GetComponent<CharacterJoint>(), nullptr);
+    // Its bones without bodies (hips, spine) now hang from the chest and fall with it.
+    EXPECT_EQ(chest->parent(), &upper->transform());
+    EXPECT_TRUE(upper->transform().Find("Chest/Hips/Spine"));
     EXPECT_EQ(lower->GetComponentsInChildren<CharacterJoint>().size(), 4u);
     EXPECT_EQ(upper->GetComponentsInChildren<CharacterJoint>().size(), 5u);
     // Colliders go with their bodies; the head volume with the head.
@@ -136,6 +142,12 @@ TEST(FigureSliceTest, TwoClosedPiecesSplitTheBodiesByTheSideOfTheirColliders) {
     for (Rigidbody* rb : bodies()) {
         EXPECT_GT(rb->position().y, 0.0f) << rb->name();
         EXPECT_LT(rb->position().y, 0.7f) << rb->name();
+    }
+    // Every vertex came down with its piece: nothing is left hanging where the figure stood.
+    for (GameObject* piece : {lower, upper}) {
+        Mesh pose;
+        piece->GetComponent<Figure>()->body()->BakeMesh(pose);
+        EXPECT_LT(pose.bounds().max().y, 0.9f) << piece->name();
     }
 }
 
