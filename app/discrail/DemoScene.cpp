@@ -82,6 +82,7 @@ private:
         if (_disc) world().Destroy(_disc.get());
 
         GameObject* f = world().CreateGameObject("Runner");
+        f->SetActive(false); // the figure builds when it wakes: give it its spec first
         f->transform().SetPosition({0, 0, 10});
         f->transform().SetRotation(Math::Euler(0, 180, 0));
         auto figure = std::make_shared<FigureSpec>();
@@ -92,6 +93,7 @@ private:
         animator->Play("Walk");
         f->AddComponent<Ragdoll>();
         f->AddComponent<FigureSlicer>();
+        f->SetActive(true);
         _figure = f;
 
         // Launched from the side so that it meets the runner at the waist.

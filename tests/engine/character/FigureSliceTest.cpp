@@ -62,6 +62,7 @@ std::vector<std::string> BodyNames(GameObject& piece) {
 struct Cut {
     TestWorld tw;
     GameObject* figure = nullptr;
+    Ref<GameObject> original;
     SliceResult result;
     bool delivered = false;
     explicit Cut(bool walking) {
@@ -74,6 +75,7 @@ struct Cut {
         if (!walking) walker->speed = Vector3(0);
         figure->AddComponent<Ragdoll>()->animator = walker;
         figure->AddComponent<FigureSlicer>()->asynchronously = false;
+        original = figure;
         tw.StepSeconds(0.2f);
         // Across the waist, a little above the hips joint.
         float y = figure->transform().Find("Hips")->position().y + 0.12f;
@@ -160,7 +162,7 @@ TEST(FigureSliceTest, PiecesCarryTheFigureMotionAndAreIndependent) {
         for (Rigidbody* rb : piece->GetComponentsInChildren<Rigidbody>())
             EXPECT_NEAR(rb->velocity().z, 1.5f, 0.1f) << piece->name() << " " << rb->name();
     c.tw.Step();
-    EXPECT_EQ(c.figure->IsDestroying() || !Ref<GameObject>(c.figure), true);
+    EXPECT_FALSE(c.original) << "the cut figure goes once its pieces exist";
 
     c.tw.world().Destroy(lower);
     c.tw.Step();
