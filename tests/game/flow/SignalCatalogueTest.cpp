@@ -8,9 +8,9 @@
 #include "engine/di/Container.h"
 #include "engine/platform/DataFolder.h"
 #include "game/flow/Installers.h"
-#include "game/services/RateGame.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
+#include "game/services/RateGame.h"
 #include "support/TestWorld.h"
 
 namespace {
