@@ -5,7 +5,9 @@
 #include "engine/content/ContentCache.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "engine/sdk/ReviewService.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -13,11 +15,13 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Installers.h"
 #include "game/flow/LevelLoader.h"
+#include "game/flow/LevelManagerBase.h"
 #include "game/flow/LoadUI.h"
 #include "game/flow/PublisherSdkSettings.h"
 #include "game/flow/SettingsJson.h"
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
+#include "game/services/AdsManager.h"
 
 namespace Korvel {
 namespace {
@@ -80,6 +84,20 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
                                                 options.settingsFolder / "PublisherSdk.json"));
     Engine::Sdk::IPublisherSdk* sdk = &localSdk;
     _global.Bind<Engine::Sdk::IPublisherSdk>().FromInstance(sdk).AsSingle();
+    auto& ads = _world.GetSubsystem<Engine::Sdk::LocalAdMediationSdk>();
+    {
+        auto file =
+            _world.GetSubsystem<Engine::ContentCache>().root() / options.settingsFolder / "AdMediation.json";
+        std::string error;
+        if (auto s = Engine::Sdk::LoadLocalAdSettings(file, error))
+            ads.Configure(*s);
+        else
+            Engine::Log::WarningF("{}; the advert stand-in uses its built-in defaults", error);
+    }
+    _world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>().SetMediation(&ads);
+    _global.Bind<Engine::Sdk::IAdMediationSdk>().FromInstance(&ads).AsSingle();
+    Engine::Sdk::IReviewService* review = &_world.GetSubsystem<Engine::Sdk::LocalReviewService>();
+    _global.Bind<Engine::Sdk::IReviewService>().FromInstance(review).AsSingle();
 
     Engine::Scene& lasting = _world.DontDestroyOnLoadScene();
     _global.Attach(lasting);
@@ -89,6 +107,7 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     Engine::GameObject* global = lasting.CreateGameObject("Global");
     global->AddComponent<GameManager>();
     global->AddComponent<LevelLoader>();
+    global->AddComponent<AdsManager>();
     _globalObject = global;
     BuildLoadingScreen(lasting);
     _world.EndActivationBatch();
@@ -139,6 +158,8 @@ void GameRoot::Boot(const GameRootOptions& options) {
 }
 
 bool GameRoot::IsLevelScene(const Engine::Scene& scene) {
+    // A level is what the scene holds, not what it is called: a LoopMain level may have any name.
+    if (scene.FindObjectOfType<LevelManagerBase>(true)) return true;
     const std::string& name = scene.name();
     int value = 0;
     auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), value);
