@@ -351,6 +351,9 @@ void CapTriangulator::Triangulate(std::vector<uint32_t>& triangles) {
         _nodes[an].prev = a2;
         _nodes[bp].next = b2;
     }
+    // From here on a corner's angle is the one it has in its face.
+    _bisector.resize(_nodes.size());
+    _bisectorDone.assign(_nodes.size(), 0);
     _visited.assign(_nodes.size(), 0);
     for (uint32_t start = 0; start < _nodes.size(); ++start) {
         if (_visited[start]) continue;
