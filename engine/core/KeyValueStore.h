@@ -2,13 +2,15 @@
 // The save library's typed key-value default store: any value nlohmann::json can serialise, kept
 // as JSON text by key in the "kvstore" table of prefs.db beside the preferences. Save is one
 // committed statement (atomic, durable). A stored text that does not read back as the asked type
-// is logged with the file, the key and the expected type, and the default is returned.
+// is logged with the file, the key and the expected type, and the default is returned; numbers
+// are never narrowed (see StrictJson).
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "engine/core/StrictJson.h"
 #include "engine/core/TypeName.h"
 
 namespace Engine {
@@ -30,12 +32,14 @@ public:
     std::optional<T> TryLoad(const std::string& key) {
         auto text = LoadText(key);
         if (!text) return std::nullopt;
-        try {
-            return nlohmann::json::parse(*text).get<T>();
-        } catch (const nlohmann::json::exception& e) {
-            ReportBadValue(key, TypeNameOf<T>(), e.what());
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_discarded()) {
+            ReportBadValue(key, TypeNameOf<T>(), "not valid JSON");
             return std::nullopt;
         }
+        auto value = StrictJson::Get<T>(j);
+        if (!value) ReportBadValue(key, TypeNameOf<T>(), "its value does not fit that type");
+        return value;
     }
     template <typename T>
     T Load(const std::string& key, T defaultValue) {
