@@ -43,7 +43,7 @@ void ContentCache::SetRoot(std::filesystem::path root) {
     _root = std::move(root);
 }
 
-bool ContentCache::NormalizePath(std::string_view path, std::string& out, std::string& why) {
+bool ContentCache::IsInsideContent(std::string_view path, std::string& why) {
     why = "a relative path inside the content folder (no leading '/', no '..', no '\\\\'), got \"" +
           std::string(path.substr(0, 80)) + "\"";
     if (path.empty() || path.size() > 512 || path.front() == '/') return false;
@@ -57,6 +57,11 @@ bool ContentCache::NormalizePath(std::string_view path, std::string& out, std::s
         if (part.empty() || part == "." || part == "..") return false;
         start = end + 1;
     }
+    return true;
+}
+
+bool ContentCache::NormalizePath(std::string_view path, std::string& out, std::string& why) {
+    if (!IsInsideContent(path, why)) return false;
     out.assign(path);
     std::string_view last = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
     if (last.find('.') == std::string_view::npos) out += ".json";

@@ -32,6 +32,9 @@ public:
     using FileSource = std::function<std::optional<std::string>(const std::string& path)>;
     void SetFileSource(FileSource source) { _source = std::move(source); }
 
+    // Whether `path` names a file inside the content folder: relative, no "..", no '\\' and no ':'
+    // (so nothing a reader could take for a protocol or a drive); `why` says what was expected.
+    static bool IsInsideContent(std::string_view path, std::string& why);
     // "prefabs/Disc" -> "prefabs/Disc.json"; refuses paths that could leave the content folder.
     static bool NormalizePath(std::string_view path, std::string& out, std::string& why);
 
