@@ -15,7 +15,7 @@
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "game/flow/GameRoot.h"
-#include "game/persistence/ISaveSystem.h"
+#include "game/persistence/SafeSave.h"
 
 namespace DiscRail {
 namespace {
@@ -51,14 +51,15 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
     Engine::World world;
     auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
     renderer.SetDevice(&window->device());
-    // Backgrounding may be the last moment the app runs: flush the save file at once. Preferences
-    // are durable on every write already.
+    // Backgrounding or quitting may be the last moment the app runs: flush the save file at once
+    // (on the main thread, between frames). Preferences are durable on every write already. A
+    // failed save is logged and the game goes on.
     window->lifecycle().onSave.Add([&world] {
         auto* root = world.FindSubsystem<Korvel::GameRoot>();
         if (!root || !root->built()) return;
         if (auto* save = root->global().TryResolve<Quillon::Lite::ISaveSystem>())
-            save->SaveData(Quillon::Lite::SaveMode::Force);
-        Engine::Log::Info("discrail: saved for the background");
+            if (Quillon::Lite::SaveOrReport(*save, Quillon::Lite::SaveMode::Force, "on leaving the game"))
+                Engine::Log::Info("discrail: saved for the background");
     });
     build(world);
 

@@ -20,6 +20,32 @@ void Lifecycle::RequestSave() {
     onSave.Invoke();
 }
 
+bool Lifecycle::RequestSaveFromAnyThread(std::chrono::milliseconds wait) {
+    if (OnMainThread()) {
+        RequestSave();
+        return true;
+    }
+    std::unique_lock lock(_saveMutex);
+    const uint64_t ticket = ++_savesAsked;
+    return _saveServed.wait_for(lock, wait, [&] { return _savesServed >= ticket; });
+}
+
+void Lifecycle::ServeSaveRequest() {
+    uint64_t asked = 0;
+    {
+        std::lock_guard lock(_saveMutex);
+        asked = _savesAsked;
+        if (asked == _savesServed) return;
+    }
+    // Outside the lock: a listener may take its time writing files.
+    RequestSave();
+    {
+        std::lock_guard lock(_saveMutex);
+        _savesServed = asked;
+    }
+    _saveServed.notify_all();
+}
+
 bool Lifecycle::TakeResumed() {
     bool r = _resumed;
     _resumed = false;

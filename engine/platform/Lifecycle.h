@@ -3,8 +3,13 @@
 // the background (or minimised). The loop steps the world only without focus and background
 // pauses, draws nothing while in the background, and clamps the first frame delta after any
 // resume so time does not leap. The player's pause keeps the loop stepping (its pause screen must
-// work); what it stops is the game's business. Going to the background asks for a save at once.
+// work); what it stops is the game's business. Going to the background asks for a save at once,
+// run on the main thread (the Lifecycle's creator) whichever thread asks.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/Event.h"
 
@@ -20,8 +25,17 @@ public:
     bool shouldStep() const { return !IsPaused(PauseReason::Focus) && !IsPaused(PauseReason::Background); }
     bool shouldRender() const { return !IsPaused(PauseReason::Background); }
 
-    // Runs the save listeners now (from the event filter when backgrounding).
+    // Runs the save listeners now; main thread only.
     void RequestSave();
+    // For SDL's event filter, which runs on whichever thread posts the event (on phones the OS's
+    // own thread, while the main thread may be mid-frame). On the main thread the listeners run at
+    // once. From elsewhere the request goes to the main thread, which serves it between frames
+    // (ServeSaveRequest), and this waits up to `wait` for it: false when it was not served in
+    // time (it is still served later). The listeners never run beside a frame.
+    bool RequestSaveFromAnyThread(std::chrono::milliseconds wait);
+    // Main thread, between frames: runs a save asked for from another thread, if any.
+    void ServeSaveRequest();
+    bool OnMainThread() const { return std::this_thread::get_id() == _mainThread; }
     // True once after the loop left a pause that stopped stepping.
     bool TakeResumed();
 
@@ -33,6 +47,11 @@ private:
     uint8_t _flags = 0;
     bool _resumed = false;
     uint64_t _saves = 0;
+    std::thread::id _mainThread = std::this_thread::get_id();
+    std::mutex _saveMutex;
+    std::condition_variable _saveServed;
+    uint64_t _savesAsked = 0;  // requests from other threads, under _saveMutex
+    uint64_t _savesServed = 0; // of those, how many the main thread has run
 };
 
 // Frame deltas of the window build: real time between frames, clamped after a resume, plus

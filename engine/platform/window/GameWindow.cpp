@@ -116,19 +116,25 @@ GameWindow::~GameWindow() {
 }
 
 // SDL calls this as an event is posted, possibly on another thread on phones: the OS may stop
-// the process soon after backgrounding it, so saving cannot wait for the next pump.
+// the process soon after backgrounding it, so saving cannot wait for the next pump. The save itself
+// always runs on the main thread between frames: from another thread the filter hands it over and
+// waits for it, and leaves the pause to the main thread, which sees the event when it pumps.
 int SDLCALL GameWindow::EventFilter(void* self, SDL_Event* e) {
+    constexpr std::chrono::milliseconds kSaveWait{2000};
     auto* w = static_cast<GameWindow*>(self);
+    const bool main = w->_lifecycle.OnMainThread();
     switch (e->type) {
     case SDL_APP_WILLENTERBACKGROUND:
-        w->_lifecycle.SetPaused(PauseReason::Background, true);
-        w->_lifecycle.RequestSave();
-        return 0;
+        if (main) w->_lifecycle.SetPaused(PauseReason::Background, true);
+        if (!w->_lifecycle.RequestSaveFromAnyThread(kSaveWait))
+            Log::Warning("window: the save for the background was not done in time; it runs when the game "
+                         "next steps");
+        return main ? 0 : 1;
     case SDL_APP_DIDENTERFOREGROUND:
-        w->_lifecycle.SetPaused(PauseReason::Background, false);
-        return 0;
+        if (main) w->_lifecycle.SetPaused(PauseReason::Background, false);
+        return main ? 0 : 1;
     case SDL_APP_TERMINATING:
-        w->_lifecycle.RequestSave();
+        w->_lifecycle.RequestSaveFromAnyThread(kSaveWait);
         return 0;
     default:
         return 1;
@@ -145,10 +151,17 @@ void GameWindow::UpdateGeometry() {
 
 bool GameWindow::PumpEvents(World& world) {
     bool running = true;
+    _lifecycle.ServeSaveRequest();
     UpdateGeometry();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_APP_WILLENTERBACKGROUND: // posted from another thread, which left the pause to us
+            _lifecycle.SetPaused(PauseReason::Background, true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            _lifecycle.SetPaused(PauseReason::Background, false);
+            break;
         case SDL_QUIT:
             _lifecycle.RequestSave();
             running = false;

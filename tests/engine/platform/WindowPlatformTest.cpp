@@ -2,6 +2,10 @@
 // lifecycle filter on a real (offscreen) SDL window.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Lifecycle.h"
 #include "engine/platform/PointerEvents.h"
@@ -172,6 +176,30 @@ TEST_F(GameWindowTest, BackgroundingSavesAndPausesBeforeThePump) {
     EXPECT_TRUE(window->PumpEvents(tw.world()));
     EXPECT_TRUE(window->lifecycle().shouldStep());
     EXPECT_TRUE(window->lifecycle().TakeResumed());
+}
+
+TEST_F(GameWindowTest, BackgroundingFromAnotherThreadSavesOnTheMainThreadWhileItPumps) {
+    TestWorld tw;
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> savedOn;
+    window->lifecycle().onSave.Add([&] { savedOn.push_back(std::this_thread::get_id()); });
+    std::atomic<bool> posted{false};
+    std::thread os([&] {
+        SDL_Event e{};
+        e.type = SDL_APP_WILLENTERBACKGROUND;
+        SDL_PushEvent(&e); // the filter runs here, on this thread, and waits for the main thread
+        posted = true;
+    });
+    while (!posted) { // the main thread's frames go on: the save happens inside its pump
+        EXPECT_TRUE(window->PumpEvents(tw.world()));
+        std::this_thread::yield();
+    }
+    os.join();
+    ASSERT_EQ(savedOn.size(), 1u);
+    EXPECT_EQ(savedOn[0], mainThread);
+    EXPECT_TRUE(window->PumpEvents(tw.world()));
+    EXPECT_TRUE(window->lifecycle().IsPaused(PauseReason::Background)) << "the pause arrives with the event";
+    EXPECT_EQ(savedOn.size(), 1u) << "one save per request";
 }
 
 TEST_F(GameWindowTest, PortraitGameAreaAndQuit) {
