@@ -1,9 +1,10 @@
 #pragma once
 // The save library's typed key-value default store: any value nlohmann::json can serialise, kept
 // as JSON text by key in the "kvstore" table of prefs.db beside the preferences. Save is one
-// committed statement (atomic, durable). A stored text that does not read back as the asked type
-// is logged with the file, the key and the expected type, and the default is returned; numbers
-// are never narrowed (see StrictJson).
+// committed statement (atomic, durable); the texts are held in memory as well, shared by every
+// KeyValueStore of the file, so a damaged or unwritable file loses nothing of the run (see SqliteDb). A
+// stored text that does not read back as the asked type is logged with the file, the key and the expected
+// type, and the default is returned; numbers are never narrowed (see StrictJson).
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 namespace Engine {
 
 class SqliteDb;
+struct KeyValueTable;
 
 class KeyValueStore {
 public:
@@ -60,7 +62,7 @@ public:
 
 private:
     void ReportBadValue(const std::string& key, const std::string& expected, const char* why) const;
-    std::unique_ptr<SqliteDb> _db;
+    std::shared_ptr<KeyValueTable> _table;
 };
 
 } // namespace Engine
