@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/window/GameWindow.h"
+#include "engine/platform/window/ImGuiOverlay.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "game/flow/GameRoot.h"
@@ -48,6 +49,8 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
         std::fprintf(stderr, "discrail: %s\n", error.c_str());
         return 1;
     }
+    // Tool panels draw here; hidden until a panel shows it.
+    Engine::ImGuiOverlay overlay(*window);
     Engine::World world;
     auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
     renderer.SetDevice(&window->device());

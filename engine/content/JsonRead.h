@@ -277,7 +277,8 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx) {
                 target = &c->gameObject();
         } else {
             target = dynamic_cast<U*>(o);
-            if constexpr (std::is_base_of_v<Component, U>) {
+            // A component type or an interface: an object id means its first such component.
+            if constexpr (!std::is_base_of_v<Object, U> || std::is_base_of_v<Component, U>) {
                 if (!target)
                     if (auto* go = dynamic_cast<GameObject*>(o)) target = go->GetComponent<U>();
             }

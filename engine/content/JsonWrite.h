@@ -55,7 +55,7 @@ std::optional<Json> WriteValue(const T& v, WriteContext& ctx) {
         }
         return a;
     } else if constexpr (ContentDetail::IsRef<T>::value) {
-        const Object* target = v.get();
+        const Object* target = v.object();
         if (!target) return Json(nullptr);
         if (auto key = ctx.idOf ? ctx.idOf(target) : std::nullopt) return ContentDetail::IdJson(*key);
         return std::nullopt;

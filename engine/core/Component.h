@@ -77,6 +77,8 @@ public:
     T* GetComponentInParent(bool includeInactive = false) const;
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
     // Delayed calls by name, on scaled time; they die with this component.
     void Invoke(std::string_view name, float delay, std::function<void()> fn);

@@ -60,9 +60,14 @@ public:
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
+        AppendComponents(out);
+        return out;
+    }
+    // Appends to `out`, so a caller that keeps its list between frames allocates nothing.
+    template <typename T>
+    void AppendComponents(std::vector<T*>& out) const {
         for (auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
-        return out;
     }
     // Depth-first, this object first. Inactive objects are skipped unless asked for.
     template <typename T>
@@ -77,20 +82,37 @@ public:
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        VisitTree(includeInactive, [&](const GameObject& go) {
-            for (auto* t : go.GetComponents<T>())
-                out.push_back(t);
-            return true;
-        });
+        AppendComponentsInChildren(includeInactive, out);
         return out;
     }
-    // This object, then its ancestors.
+    template <typename T>
+    void AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+        VisitTree(includeInactive, [&](const GameObject& go) {
+            go.AppendComponents(out);
+            return true;
+        });
+    }
+    // This object, then its ancestors. Without `includeInactive` an object that is not active in
+    // the hierarchy is passed over but the walk goes on above it, so an inactive child still finds
+    // an active ancestor's component. The container's "in parents" binding walks the same way.
     template <typename T>
     T* GetComponentInParent(bool includeInactive = false) const {
         for (const GameObject* go = this; go; go = go->Parent())
             if (includeInactive || go->activeInHierarchy())
                 if (auto* t = go->GetComponent<T>()) return t;
         return nullptr;
+    }
+    // Every such component on this object and its ancestors, nearest first.
+    template <typename T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
+        std::vector<T*> out;
+        AppendComponentsInParent(includeInactive, out);
+        return out;
+    }
+    template <typename T>
+    void AppendComponentsInParent(bool includeInactive, std::vector<T*>& out) const {
+        for (const GameObject* go = this; go; go = go->Parent())
+            if (includeInactive || go->activeInHierarchy()) go->AppendComponents(out);
     }
     template <typename T>
     bool TryGetComponent(T*& out) const {
@@ -139,6 +161,10 @@ T* Component::GetComponentInParent(bool includeInactive) const {
 template <typename T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return _gameObject->GetComponentsInChildren<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInParent(bool includeInactive) const {
+    return _gameObject->GetComponentsInParent<T>(includeInactive);
 }
 } // namespace Engine
 

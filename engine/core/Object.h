@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/core/Assert.h"
+
 namespace Engine {
 
 class Object;
@@ -62,16 +64,26 @@ struct CloneRemap {
     };
 };
 
+// T may be an engine object type or an interface that components implement (Ref<IEnemyFeature>):
+// the handle is the implementing object's, so an interface handle reads null once that object is
+// destroyed, and Instantiate points a copied handle into the clone like any other.
 template <typename T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) {
-        if (target) {
-            _handle = static_cast<const Object*>(target)->Handle();
-            _ptr = target;
+        if (!target) return;
+        const Object* object = nullptr;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            object = static_cast<const Object*>(target);
+        } else {
+            static_assert(std::is_polymorphic_v<T>, "Ref<T> to an interface needs a virtual member");
+            object = dynamic_cast<const Object*>(target);
+            DR_ASSERT(object != nullptr, "Ref<Interface> needs an engine object (a component) behind it");
         }
+        _handle = object->Handle();
+        _ptr = target;
     }
     Ref(const Ref& o) { Assign(o._handle, o._ptr); }
     Ref(Ref&& o) noexcept = default;
@@ -96,6 +108,14 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
+
+    // The engine object behind the handle (the component implementing an interface), or null.
+    Object* object() const { return _handle ? _handle->ptr : nullptr; }
+    // The same target seen as another type (an interface's component, or another interface).
+    template <typename U>
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(get()));
+    }
 
     const std::shared_ptr<ObjectHandle>& RawHandle() const { return _handle; }
     T* RawPtr() const { return _ptr; }

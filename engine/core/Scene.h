@@ -37,10 +37,13 @@ public:
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto* r : _roots)
-            for (auto* t : r->GetComponentsInChildren<T>(includeInactive))
-                out.push_back(t);
+        AppendObjectsOfType(includeInactive, out);
         return out;
+    }
+    template <typename T>
+    void AppendObjectsOfType(bool includeInactive, std::vector<T*>& out) const {
+        for (auto* r : _roots)
+            r->AppendComponentsInChildren(includeInactive, out);
     }
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const {

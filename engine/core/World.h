@@ -68,6 +68,29 @@ public:
 
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
 
+    // Every loaded scene, the one that survives loads included, in load order; prefab templates
+    // and scenes still loading are not searched. The list overload clears `out` and refills it,
+    // so a caller that keeps it allocates nothing once it has grown.
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    template <typename T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (const auto& s : _scenes)
+            if (s->isLoaded()) s->AppendObjectsOfType(includeInactive, out);
+    }
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& s : _scenes)
+            if (s->isLoaded())
+                if (T* t = s->FindObjectOfType<T>(includeInactive)) return t;
+        return nullptr;
+    }
+
     // Deferred to the end of the frame (or `delay` seconds of scaled time later).
     void Destroy(Object* obj, float delay = 0);
     // At once; for tools and scene teardown, never from inside a physics callback.

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/render/Texture.h"
 
 namespace Engine {
@@ -36,6 +37,7 @@ void ParticleSystem::Play(bool withChildren) {
     ForTree(withChildren, [](ParticleSystem& ps) {
         if (ps._playing && ps.isEmitting()) return; // already running: keep its cycle
         ps._playing = true;
+        ps._armed = true;
         ps._cycleTime = 0;
         ps._emitCarry = 0;
         ps._burstFired.assign(ps.bursts.size(), 0);
@@ -109,6 +111,7 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Emit(int count) {
+    if (count > 0) _armed = true;
     for (int i = 0; i < count; ++i)
         EmitOne();
 }
@@ -162,7 +165,19 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play(false);
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime());
+    CheckFinished();
+}
+
+void ParticleSystem::CheckFinished() {
+    if (stopAction == ParticleStopAction::None || !_armed || IsAlive(true)) return;
+    _armed = false;
+    if (stopAction == ParticleStopAction::Disable)
+        gameObject().SetActive(false);
+    else
+        world().Destroy(&gameObject());
+}
 
 void ParticleSystem::Collect(RenderQueue& queue) {
     if (_particles.empty() || _materials.empty() || !_materials[0]) return;

@@ -5,6 +5,10 @@
 // Play, Stop and Clear act on child systems too unless told otherwise; a stopped system stops
 // emitting and lets its living particles finish. Randomness comes from the system's own
 // generator, so visual effects never shift the game's shared random sequence.
+//
+// `stopAction` is what a system does once it has played and finished (stopped emitting, and no
+// particle left in it or its child systems): nothing, deactivate its object, or destroy its object,
+// so an effect spawned per kill or bounce cleans up after itself.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +32,7 @@ struct ParticleBurst {
 
 enum class ParticleShape : uint8_t { Point, Sphere, Cone };
 enum class SimulationSpace : uint8_t { Local, World };
+enum class ParticleStopAction : uint8_t { None, Disable, Destroy };
 
 struct Particle {
     Vector3 position{0};
@@ -59,6 +64,7 @@ public:
     int maxParticles = 1000;
     SimulationSpace simulationSpace = SimulationSpace::Local;
     uint32_t seed = 0; // 0: from the object's identity
+    ParticleStopAction stopAction = ParticleStopAction::None;
 
     // Emission.
     float rateOverTime = 10;
@@ -99,6 +105,7 @@ private:
     float Random01();
     float Pick(const MinMax& m) { return m.min + (m.max - m.min) * Random01(); }
     void EmitOne();
+    void CheckFinished();
 
     std::vector<Particle> _particles;
     bool _playing = false;
@@ -106,6 +113,7 @@ private:
     float _emitCarry = 0;
     std::vector<int> _burstFired; // cycles fired per burst in this loop
     uint64_t _rng = 0;
+    bool _armed = false; // played or emitted since the stop action last ran
 };
 
 } // namespace Engine

@@ -24,6 +24,8 @@ DR_ENUM_NAMES(FogMode, {"Linear", FogMode::Linear}, {"Exponential", FogMode::Exp
 DR_ENUM_NAMES(ParticleShape, {"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere},
               {"Cone", ParticleShape::Cone})
 DR_ENUM_NAMES(SimulationSpace, {"Local", SimulationSpace::Local}, {"World", SimulationSpace::World})
+DR_ENUM_NAMES(ParticleStopAction, {"None", ParticleStopAction::None},
+              {"Disable", ParticleStopAction::Disable}, {"Destroy", ParticleStopAction::Destroy})
 DR_ENUM_NAMES(PrimitiveKind, {"Box", PrimitiveKind::Box}, {"Sphere", PrimitiveKind::Sphere},
               {"Capsule", PrimitiveKind::Capsule}, {"Cylinder", PrimitiveKind::Cylinder},
               {"Torus", PrimitiveKind::Torus}, {"Plane", PrimitiveKind::Plane}, {"Quad", PrimitiveKind::Quad})
@@ -186,6 +188,7 @@ REGISTER_COMPONENT(ParticleSystem) {
         .Add("maxParticles", &ParticleSystem::maxParticles)
         .Add("simulationSpace", &ParticleSystem::simulationSpace)
         .Add("seed", &ParticleSystem::seed)
+        .Add("stopAction", &ParticleSystem::stopAction)
         .Add("rateOverTime", &ParticleSystem::rateOverTime)
         .Add("bursts", &ParticleSystem::bursts)
         .Add("shape", &ParticleSystem::shape)

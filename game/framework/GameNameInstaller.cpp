@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/MessageBroker.h"
 #include "engine/di/Container.h"
 
 namespace Quillon::GameName {
@@ -10,6 +11,7 @@ void GameInstaller::InstallBindings(Engine::Container& container) {
     _saveSystem = container.Own(
         std::make_unique<Quillon::Lite::SaveSystemJson>("SaveData", true, 1.0f, false, [](bool) {}));
     container.Bind<Quillon::Lite::ISaveSystem>().FromInstance(_saveSystem).AsSingle();
+    container.Bind<Engine::IMessageBroker>().FromInstance(&Engine::MessageBroker::Default()).AsSingle();
     _hapticEnabled = _saveSystem->GetValue("HAPTICS_ON", true);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The framework's global installer: creates the JSON save system the game uses ("SaveData",
-// cooldown 1 s, no digest), binds it as ISaveSystem, and reads the haptics switch once, at start,
-// for the haptics service.
+// cooldown 1 s, no digest), binds it as ISaveSystem, binds the shared default message broker as
+// IMessageBroker, and reads the haptics switch once, at start, for the haptics service.
 #include "game/persistence/SaveSystemJson.h"
 
 namespace Engine {

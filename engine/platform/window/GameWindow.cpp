@@ -1,7 +1,10 @@
 #include "engine/platform/window/GameWindow.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <epoxy/gl.h>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -155,6 +158,7 @@ bool GameWindow::PumpEvents(World& world) {
     UpdateGeometry();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        bool taken = _overlay && _overlay->HandleEvent(e);
         switch (e.type) {
         case SDL_APP_WILLENTERBACKGROUND: // posted from another thread, which left the pause to us
             _lifecycle.SetPaused(PauseReason::Background, true);
@@ -191,6 +195,7 @@ bool GameWindow::PumpEvents(World& world) {
             }
             break;
         default:
+            if (taken) break;
             if (auto ie = _pointer.Translate(e)) world.input().Queue(*ie);
             break;
         }
@@ -203,8 +208,30 @@ void GameWindow::BeginFrame() {
     Screen::SetSize(_letterbox.width(), _letterbox.height());
 }
 
-void GameWindow::Present() {
-    _device->Present(_letterbox.drawableWidth, _letterbox.drawableHeight, _letterbox.area);
+void GameWindow::Present(Image* capture) {
+    const int w = _letterbox.drawableWidth, h = _letterbox.drawableHeight;
+    _device->Present(w, h, _letterbox.area);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (_overlay) {
+        glViewport(0, 0, w, h);
+        _overlay->Draw(w, h);
+    }
+    if (capture) {
+        std::vector<uint8_t> raw(size_t(w) * h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        capture->width = w;
+        capture->height = h;
+        capture->rgba.resize(raw.size());
+        const size_t row = size_t(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&capture->rgba[y * row], &raw[(h - 1 - y) * row], row);
+        for (size_t i = 3; i < capture->rgba.size(); i += 4)
+            capture->rgba[i] = 255;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     SDL_GL_SwapWindow(_window);
 }
 

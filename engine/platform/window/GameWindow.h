@@ -12,6 +12,7 @@
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Lifecycle.h"
 #include "engine/platform/PointerEvents.h"
+#include "engine/platform/window/WindowOverlay.h"
 #include "engine/render/gl/GlDevice.h"
 
 namespace Engine {
@@ -45,13 +46,19 @@ public:
     VsyncMode vsync() const { return _vsync; }
     const std::string& contextName() const { return _contextName; }
     SDL_Window* sdlWindow() const { return _window; }
+    SDL_GLContext glContext() const { return _context; }
+
+    // Offered every event first, drawn over every presented frame; not owned (null: none).
+    void SetOverlay(IWindowOverlay* overlay) { _overlay = overlay; }
+    IWindowOverlay* overlay() const { return _overlay; }
 
     // Drains SDL's queue: input into `world`'s queue, pauses, resizes. False once quitting.
     bool PumpEvents(World& world);
     // Sizes this frame from the drawable and sets Screen to the game area; before World::Step.
     void BeginFrame();
-    // Shows the frame: letterboxed copy into the window, then swap.
-    void Present();
+    // Shows the frame: letterboxed copy into the window, the overlay over it, then swap. With
+    // `capture`, what the window shows (bars and overlay included) is read back before the swap.
+    void Present(Image* capture = nullptr);
 
 private:
     GameWindow() = default;
@@ -67,6 +74,7 @@ private:
     VsyncMode _vsync = VsyncMode::Off;
     std::string _contextName;
     WindowOptions _options;
+    IWindowOverlay* _overlay = nullptr;
 };
 
 } // namespace Engine

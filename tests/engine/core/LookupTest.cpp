@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/content/JsonRead.h"
+#include "engine/di/Container.h"
 #include "support/TestWorld.h"
 
 using namespace Engine;
@@ -24,6 +26,8 @@ public:
     Ref<Feature> feature;    // inside the template: remapped on clone
     Ref<GameObject> outside; // outside the template: kept
     Ref<Transform> childTransform;
+    Ref<IFeature> inside;  // an interface handle into the template
+    Ref<IFeature> foreign; // an interface handle to an object outside it
     int counter = 0;
 };
 
@@ -97,6 +101,164 @@ TEST(Lookup, SceneMoveAndDontDestroyOnLoadKeepTheTree) {
     tw.world().UnloadScene(first);
     EXPECT_EQ(keep->transform().childCount(), 1);
     EXPECT_EQ(tw.world().ActiveScene().name(), "next");
+}
+
+TEST(Lookup, FindObjectsOfTypeSearchesEveryLoadedSceneButNotTemplates) {
+    TestWorld tw;
+    World& w = tw.world();
+    auto add = [](GameObject* go, int v) { go->AddComponent<Feature>()->value = v; };
+    add(tw.Create("in active scene"), 1);
+    Scene& extra = w.CreateScene("extra", 2);
+    add(extra.CreateGameObject("in additive scene"), 2);
+    auto* hidden = extra.CreateGameObject("inactive");
+    add(hidden, 3);
+    hidden->SetActive(false);
+    auto* kept = tw.Create("kept");
+    add(kept, 4);
+    w.DontDestroyOnLoad(*kept);
+    Scene& templates = w.CreateScene("templates", -1);
+    templates.SetLoaded(false);
+    add(templates.CreateGameObject("template"), 5);
+
+    auto values = [](const std::vector<IFeature*>& found) {
+        std::vector<int> v;
+        for (auto* f : found)
+            v.push_back(f->Value());
+        return v;
+    };
+    EXPECT_EQ(values(w.FindObjectsOfType<IFeature>()), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(values(w.FindObjectsOfType<IFeature>(true)), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(w.FindObjectOfType<Feature>()->value, 1);
+    EXPECT_EQ(w.FindObjectOfType<Holder>(true), nullptr);
+
+    // A kept list is refilled in place: no growth once it is big enough.
+    std::vector<Feature*> list;
+    list.reserve(8);
+    Feature* const* storage = list.data();
+    for (int i = 0; i < 3; ++i) {
+        w.FindObjectsOfType(list, true);
+        EXPECT_EQ(list.size(), 4u);
+    }
+    EXPECT_EQ(list.data(), storage);
+}
+
+// root(Feature 1) > mid(Feature 2, inactive) > leaf(Feature 3) > consumer
+TEST(Lookup, ParentLookupsAndTheContainersInParentsBindingAgreeOnInactiveObjects) {
+    TestWorld tw;
+    auto* root = tw.Create("root");
+    auto* mid = tw.Create("mid", &root->transform());
+    auto* leaf = tw.Create("leaf", &mid->transform());
+    auto* consumer = tw.Create("consumer", &leaf->transform())->AddComponent<Holder>();
+    root->AddComponent<Feature>()->value = 1;
+    mid->AddComponent<Feature>()->value = 2;
+    leaf->AddComponent<Feature>()->value = 3;
+    mid->SetActive(false);
+
+    struct Case {
+        bool includeInactive;
+        int first;
+        std::vector<int> all;
+    };
+    for (const Case& c : {Case{true, 3, {3, 2, 1}}, Case{false, 1, {1}}}) {
+        SCOPED_TRACE(c.includeInactive ? "inactive included" : "active only");
+        std::vector<int> all;
+        for (auto* f : consumer->GetComponentsInParent<IFeature>(c.includeInactive))
+            all.push_back(f->Value());
+        EXPECT_EQ(all, c.all);
+        EXPECT_EQ(consumer->GetComponentInParent<Feature>(c.includeInactive)->value, c.first);
+
+        Container container;
+        container.Bind<Feature>().FromComponentInParents(c.includeInactive).AsTransient();
+        Feature* bound = container.Resolve<Feature>(consumer);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(bound, consumer->GetComponentInParent<Feature>(c.includeInactive));
+    }
+    // The binding's default is the inactive-included walk.
+    Container container;
+    container.Bind<Feature>().FromComponentInParents().AsTransient();
+    EXPECT_EQ(container.Resolve<Feature>(consumer)->value, 3);
+    EXPECT_TRUE(root->GetComponentsInParent<Holder>(true).empty());
+}
+
+TEST(Lookup, AnInterfaceHandleReadsNullOnceItsComponentOrObjectIsDestroyed) {
+    TestWorld tw;
+    auto* a = tw.Create("a");
+    auto* b = tw.Create("b");
+    Ref<IFeature> viaComponent = a->AddComponent<Feature>();
+    Ref<IFeature> viaObject = static_cast<IFeature*>(b->AddComponent<Feature>());
+    Ref<IFeature> copy = viaObject;
+    ASSERT_TRUE(viaComponent && viaObject);
+    EXPECT_EQ(viaComponent.object(), a->GetComponent<Feature>());
+    EXPECT_EQ(viaObject.As<Feature>().get(), b->GetComponent<Feature>());
+    EXPECT_EQ(viaObject.As<Holder>(), nullptr);
+
+    tw.world().Destroy(a->GetComponent<Feature>());
+    EXPECT_TRUE(viaComponent) << "a destroy waits for the end of the frame";
+    tw.world().Destroy(b);
+    tw.Step();
+    EXPECT_FALSE(viaComponent);
+    EXPECT_EQ(viaComponent.get(), nullptr);
+    EXPECT_EQ(viaObject.get(), nullptr);
+    EXPECT_EQ(copy.object(), nullptr);
+    EXPECT_EQ(copy.As<Feature>().get(), nullptr);
+
+    auto* c = tw.Create("c")->AddComponent<Feature>();
+    Ref<IFeature> immediate = c;
+    tw.world().DestroyImmediate(&c->gameObject());
+    EXPECT_EQ(immediate.get(), nullptr);
+}
+
+TEST(Lookup, InterfaceHandlesInsideATemplatePointIntoEachClone) {
+    TestWorld tw;
+    auto* outsider = tw.Create("outsider")->AddComponent<Feature>();
+    auto* tmpl = tw.Create("template");
+    auto* part = tw.Create("part", &tmpl->transform())->AddComponent<Feature>();
+    part->value = 8;
+    auto* h = tmpl->AddComponent<Holder>(); // added after the part, and also before it below
+    h->inside = part;
+    h->foreign = outsider;
+    std::vector<Ref<IFeature>> list{part, outsider};
+
+    for (int i = 0; i < 2; ++i) {
+        GameObject* clone = tw.world().Instantiate(*tmpl);
+        auto* ch = clone->GetComponent<Holder>();
+        auto* clonedPart = clone->GetComponentInChildren<Feature>();
+        ASSERT_NE(clonedPart, part);
+        EXPECT_EQ(ch->inside.get(), static_cast<IFeature*>(clonedPart));
+        EXPECT_EQ(ch->inside.object(), clonedPart);
+        EXPECT_EQ(ch->inside->Value(), 8);
+        EXPECT_EQ(ch->foreign.get(), static_cast<IFeature*>(outsider));
+        // Destroying the clone's part clears the clone's handle, not the template's.
+        tw.world().DestroyImmediate(&clonedPart->gameObject());
+        EXPECT_EQ(ch->inside.get(), nullptr);
+        EXPECT_EQ(h->inside.get(), static_cast<IFeature*>(part));
+    }
+
+    // A holder that comes first in the template still resolves its handle once the part exists.
+    auto* early = tw.Create("early");
+    auto* eh = early->AddComponent<Holder>();
+    auto* late = early->AddComponent<Feature>();
+    eh->inside = late;
+    GameObject* clone = tw.world().Instantiate(*early);
+    EXPECT_EQ(clone->GetComponent<Holder>()->inside.object(), clone->GetComponent<Feature>());
+}
+
+TEST(Lookup, AnInterfaceFieldReadsAnObjectOrComponentIdAndRefusesOthers) {
+    TestWorld tw;
+    auto* withFeature = tw.Create("with");
+    auto* f = withFeature->AddComponent<Feature>();
+    auto* without = tw.Create("without");
+    IdTable ids{{"1", withFeature}, {"2", f}, {"3", without}};
+    for (const char* key : {"1", "2"}) {
+        ReadContext ctx("scene.json", nullptr, &ids);
+        Ref<IFeature> ref;
+        ASSERT_TRUE(ReadValue(Json(std::stoi(key)), ref, ctx)) << ctx.error().Message();
+        EXPECT_EQ(ref.object(), f);
+    }
+    ReadContext ctx("scene.json", nullptr, &ids);
+    Ref<IFeature> ref;
+    EXPECT_FALSE(ReadValue(Json(3), ref, ctx));
+    EXPECT_NE(ctx.error().Message().find("IFeature"), std::string::npos) << ctx.error().Message();
 }
 
 } // namespace

@@ -111,6 +111,90 @@ TEST(ParticleSystemTest, SameSeedSameParticles) {
         EXPECT_EQ(a->particles()[i].velocity, b->particles()[i].velocity);
 }
 
+// A spawned effect: a one-shot root burst and a child burst that lives longer, so the root must
+// wait for its child before it acts.
+GameObject* MakeEffect(TestWorld& tw, ParticleStopAction action) {
+    auto* root = MakeSystem(tw, "Effect");
+    root->looping = false;
+    root->duration = 0.2f;
+    root->bursts.push_back({0, 5});
+    root->startLifetime = 0.3f;
+    root->stopAction = action;
+    auto* child = MakeSystem(tw, "Sparks", &root->transform());
+    child->looping = false;
+    child->duration = 0.2f;
+    child->bursts.push_back({0, 5});
+    child->startLifetime = 0.8f;
+    return &root->gameObject();
+}
+
+TEST(ParticleStopAction, AFinishedEffectDisablesOrDestroysItselfOnceItsChildrenAreDone) {
+    struct Case {
+        ParticleStopAction action;
+        bool activeAfter;
+        bool existsAfter;
+    };
+    for (const Case& c :
+         {Case{ParticleStopAction::None, true, true}, Case{ParticleStopAction::Disable, false, true},
+          Case{ParticleStopAction::Destroy, false, false}}) {
+        SCOPED_TRACE(int(c.action));
+        TestWorld tw(0.02f);
+        Ref<GameObject> effect = MakeEffect(tw, c.action);
+        tw.StepSeconds(0.5f);
+        ASSERT_TRUE(effect);
+        EXPECT_TRUE(effect->activeSelf()) << "the child's sparks still fly";
+        tw.StepSeconds(0.5f);
+        EXPECT_EQ(bool(effect), c.existsAfter);
+        if (effect) {
+            EXPECT_EQ(effect->activeSelf(), c.activeAfter);
+        }
+    }
+}
+
+TEST(ParticleStopAction, EffectsSpawnedPerHitNeverPileUp) {
+    TestWorld tw(0.02f);
+    GameObject* templ = MakeEffect(tw, ParticleStopAction::Destroy);
+    templ->SetActive(false); // a template never plays
+    size_t before = tw.scene().objectCount();
+    for (int hit = 0; hit < 30; ++hit) {
+        GameObject* spawned = tw.world().Instantiate(*templ);
+        spawned->SetActive(true);
+        tw.StepSeconds(0.1f);
+    }
+    EXPECT_GT(tw.scene().objectCount(), before);
+    tw.StepSeconds(1.0f);
+    EXPECT_EQ(tw.scene().objectCount(), before);
+    EXPECT_TRUE(templ->GetComponent<ParticleSystem>() != nullptr);
+}
+
+TEST(ParticleStopAction, ALoopingSystemActsAfterItIsStoppedAndOneThatNeverPlayedWaits) {
+    TestWorld tw(0.02f);
+    auto* looping = MakeSystem(tw, "Loop");
+    looping->rateOverTime = 50;
+    looping->startLifetime = 0.2f;
+    looping->stopAction = ParticleStopAction::Destroy;
+    auto* idleGo = tw.Create("Idle");
+    idleGo->SetActive(false); // so that it wakes with playOnAwake already off
+    auto* idle = idleGo->AddComponent<ParticleSystem>();
+    idle->playOnAwake = false;
+    idle->startLifetime = 1;
+    idle->stopAction = ParticleStopAction::Destroy;
+    idleGo->SetActive(true);
+    Ref<GameObject> loopObject = &looping->gameObject();
+    Ref<GameObject> idleObject = &idle->gameObject();
+    tw.StepSeconds(2.0f);
+    ASSERT_TRUE(loopObject);
+    looping->Stop();
+    tw.StepSeconds(0.1f);
+    EXPECT_TRUE(loopObject) << "its last particles finish first";
+    tw.StepSeconds(0.3f);
+    EXPECT_FALSE(loopObject);
+    EXPECT_TRUE(idleObject);
+    idle->Emit(3); // emitted by hand, then gone once they die
+    tw.StepSeconds(1.2f);
+    EXPECT_FALSE(idleObject);
+}
+
 TEST(TrailRendererTest, DropsPointsAsItMovesAndForgetsThemAfterItsTime) {
     TestWorld tw(0.02f);
     auto* trail = tw.CreateWith<TrailRenderer>("Disc");

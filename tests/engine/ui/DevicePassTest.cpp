@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "engine/feedback/FeedbackPlayer.h"
 #include "engine/platform/window/GameWindow.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/NullDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Build.h"
@@ -115,6 +119,40 @@ TEST_F(DevicePass, InterfaceDrawsOnTopOfTheScene) {
     EXPECT_TRUE(Near(img.AtScreen(kWidth / 2, kHeight / 4), {1, 0, 0, 1}));
 }
 
+// A feedback flash tints the whole screen at once and fades back to the scene over its duration.
+TEST_F(DevicePass, AFeedbackFlashTintsTheScreenAndFadesBackToTheScene) {
+    AddCamera({0, 0, 1, 1});
+    Engine::UI::Canvas& canvas = Engine::UI::CreateCanvas(_tw->world());
+    auto& cover = Engine::UI::CreateElement(canvas.rectTransform(), "Flash", {0, 0}, {1, 1}, {0.5f, 0.5f},
+                                            {0, 0}, {0, 0});
+    auto* image = cover.gameObject().AddComponent<Engine::UI::Image>();
+    image->color = {1, 1, 1, 0};
+    auto* player = _tw->CreateWith<Engine::FeedbackPlayer>("Feedback");
+    Engine::FeedbackStep flash;
+    flash.kind = Engine::FeedbackStepKind::Flash;
+    flash.duration = 0.4f;
+    flash.image = image;
+    flash.color = {1, 0, 0, 0.8f};
+    player->steps = {flash};
+
+    Color before = Frame().AtScreen(kWidth / 2, kHeight / 2);
+    player->Play();
+    Engine::Image peak = Frame();
+    if (const char* dir = std::getenv("DISCRAIL_SHOTS"))
+        Engine::WritePng(std::string(dir) + "/feedback_flash.png", peak, nullptr);
+    _tw->StepSeconds(0.5f);
+    Color after = Frame().AtScreen(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(Near(before, {0, 0, 1, 1}));
+    // The fade has taken its first step by the time the frame draws.
+    for (auto [x, y] :
+         {std::pair{kWidth / 2, kHeight / 2}, std::pair{2, 2}, std::pair{kWidth - 3, kHeight - 3}}) {
+        Color c = peak.AtScreen(x, y);
+        EXPECT_GT(c.r, 0.65f) << "red over the blue scene at " << x << "," << y;
+        EXPECT_LT(c.b, 0.35f);
+    }
+    EXPECT_TRUE(Near(after, {0, 0, 1, 1})) << "faded out";
+}
+
 struct PictureCase {
     const char* name;
     Vector2 frame;
@@ -157,9 +195,10 @@ TEST_P(VideoScreenCases, ShowsTheSplashFirstPictureLetterboxed) {
     EXPECT_FALSE(Near(centre, clear));
     EXPECT_FALSE(Near(img.AtScreen(int(c.inside.x), int(c.inside.y)), c.bars.a > 0 ? c.bars : clear))
         << "the picture reaches its letterbox edge";
-    if (c.inBar.x >= 0)
+    if (c.inBar.x >= 0) {
         EXPECT_TRUE(Near(img.AtScreen(int(c.inBar.x), int(c.inBar.y)), c.bars.a > 0 ? c.bars : clear))
             << "bars beside a picture of another aspect";
+    }
 }
 
 TEST_F(DevicePass, VideoScreenDrawsNothingBeforeThePlayerStarts) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/MessageBroker.h"
 #include "engine/di/Container.h"
 #include "engine/platform/DataFolder.h"
 #include "game/framework/GameNameInstaller.h"
@@ -84,6 +85,7 @@ TEST(GameNameInstaller, BindsTheSaveFileAndReadsHapticsOnceAtStart) {
         EXPECT_TRUE(installer.hapticEnabled()) << "fresh install";
         auto* save = global.Resolve<Quillon::Lite::ISaveSystem>();
         ASSERT_EQ(save, installer.saveSystem());
+        EXPECT_EQ(global.Resolve<Engine::IMessageBroker>(), &Engine::MessageBroker::Default());
         save->SetValue("HAPTICS_ON", false);
         EXPECT_TRUE(installer.hapticEnabled()) << "read once, at start";
     }
