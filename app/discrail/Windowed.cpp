@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/discrail/DemoScene.h"
 #include "app/discrail/Run.h"
@@ -79,6 +80,8 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
         }
         double start = Now();
         float dt = shot ? o.step : pacer.NextDelta(start, life.TakeResumed());
+        // A save asked for from another thread (a phone going to the background) waits for this.
+        std::optional<Engine::Lifecycle::FrameScope> frameScope(std::in_place, life);
         window->BeginFrame();
         // A scripted tap (screenshots and demonstrations of play) lands in the middle of the screen.
         if (o.tapAtFrame > 0 && frame + 1 == o.tapAtFrame)
@@ -99,6 +102,7 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
             break;
         }
         if (renderer.enabled) window->Present();
+        frameScope.reset();
         if (o.frames > 0 && frame >= o.frames) break;
         double wait = Engine::FramePacer::WaitSeconds(start, Now(), world.time().targetFrameRate,
                                                       window->vsync() != Engine::VsyncMode::Off);

@@ -16,6 +16,7 @@ void Lifecycle::SetPaused(PauseReason reason, bool paused) {
 }
 
 void Lifecycle::RequestSave() {
+    std::lock_guard lock(_listeners);
     ++_saves;
     onSave.Invoke();
 }
@@ -25,25 +26,17 @@ bool Lifecycle::RequestSaveFromAnyThread(std::chrono::milliseconds wait) {
         RequestSave();
         return true;
     }
-    std::unique_lock lock(_saveMutex);
-    const uint64_t ticket = ++_savesAsked;
-    return _saveServed.wait_for(lock, wait, [&] { return _savesServed >= ticket; });
+    std::unique_lock frame(_frame, std::defer_lock);
+    if (!frame.try_lock_for(wait)) {
+        _pendingSave = true;
+        return false;
+    }
+    RequestSave();
+    return true;
 }
 
 void Lifecycle::ServeSaveRequest() {
-    uint64_t asked = 0;
-    {
-        std::lock_guard lock(_saveMutex);
-        asked = _savesAsked;
-        if (asked == _savesServed) return;
-    }
-    // Outside the lock: a listener may take its time writing files.
-    RequestSave();
-    {
-        std::lock_guard lock(_saveMutex);
-        _savesServed = asked;
-    }
-    _saveServed.notify_all();
+    if (_pendingSave.exchange(false)) RequestSave();
 }
 
 bool Lifecycle::TakeResumed() {

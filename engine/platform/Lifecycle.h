@@ -5,8 +5,8 @@
 // resume so time does not leap. The player's pause keeps the loop stepping (its pause screen must
 // work); what it stops is the game's business. Going to the background asks for a save at once,
 // run on the main thread (the Lifecycle's creator) whichever thread asks.
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -28,13 +28,23 @@ public:
     // Runs the save listeners now; main thread only.
     void RequestSave();
     // For SDL's event filter, which runs on whichever thread posts the event (on phones the OS's
-    // own thread, while the main thread may be mid-frame). On the main thread the listeners run at
-    // once. From elsewhere the request goes to the main thread, which serves it between frames
-    // (ServeSaveRequest), and this waits up to `wait` for it: false when it was not served in
-    // time (it is still served later). The listeners never run beside a frame.
+    // own thread, while the main thread may be mid-frame) and holds SDL's event lock meanwhile, so
+    // it must not wait for the main thread to pump. On the main thread the listeners run at once.
+    // From elsewhere they run on the asking thread as soon as no frame is running (the loop marks
+    // its frames with FrameScope), waiting up to `wait` for the frame to end; false when it did not,
+    // and the main thread then saves before its next frame (ServeSaveRequest). The listeners never
+    // run beside a frame.
     bool RequestSaveFromAnyThread(std::chrono::milliseconds wait);
-    // Main thread, between frames: runs a save asked for from another thread, if any.
+    // Main thread, between frames: runs a save another thread could not make in time, if any.
     void ServeSaveRequest();
+    // Held by the main thread for the length of one frame.
+    class FrameScope {
+    public:
+        explicit FrameScope(Lifecycle& life) : _lock(life._frame) {}
+
+    private:
+        std::unique_lock<std::timed_mutex> _lock;
+    };
     bool OnMainThread() const { return std::this_thread::get_id() == _mainThread; }
     // True once after the loop left a pause that stopped stepping.
     bool TakeResumed();
@@ -48,10 +58,9 @@ private:
     bool _resumed = false;
     uint64_t _saves = 0;
     std::thread::id _mainThread = std::this_thread::get_id();
-    std::mutex _saveMutex;
-    std::condition_variable _saveServed;
-    uint64_t _savesAsked = 0;  // requests from other threads, under _saveMutex
-    uint64_t _savesServed = 0; // of those, how many the main thread has run
+    std::timed_mutex _frame;               // held while a frame runs
+    std::mutex _listeners;                 // one save at a time, whichever thread makes it
+    std::atomic<bool> _pendingSave{false}; // asked from another thread, not made in time
 };
 
 // Frame deltas of the window build: real time between frames, clamped after a resume, plus

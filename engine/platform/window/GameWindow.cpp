@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +26,30 @@ void DrawableSize(SDL_Window* w, int& dw, int& dh) {
     SDL_GL_GetDrawableSize(w, &dw, &dh);
 #endif
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(DISCRAIL_PIN_GL_DRIVER)
+// The GL driver unloads its modules when the context goes, and what it leaves allocated then shows
+// in the leak report with no module to name, so no suppression can match it. Under the sanitizers
+// the driver's modules stay loaded until exit, and their leaks carry names (see tests/lsan.supp).
+void PinGlDriver() {
+    std::vector<std::string> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"/dri/", "mesa", "LLVM", "gallium", "glapi", "libGL", "libEGL"})
+                if (name.find(part) != std::string_view::npos) {
+                    static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+                    break;
+                }
+            return 0;
+        },
+        &modules);
+    for (const auto& m : modules)
+        dlopen(m.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void PinGlDriver() {}
+#endif
 } // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& o, std::string& error) {
@@ -92,6 +119,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& o, std::stri
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    PinGlDriver();
     Log::InfoF("window: using {}: {}", win->_contextName, win->_device->description());
     win->_device->SetReferenceSize({float(o.referenceWidth), float(o.referenceHeight)});
 

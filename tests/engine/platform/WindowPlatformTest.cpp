@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -178,28 +179,33 @@ TEST_F(GameWindowTest, BackgroundingSavesAndPausesBeforeThePump) {
     EXPECT_TRUE(window->lifecycle().TakeResumed());
 }
 
-TEST_F(GameWindowTest, BackgroundingFromAnotherThreadSavesOnTheMainThreadWhileItPumps) {
+TEST_F(GameWindowTest, BackgroundingFromAnotherThreadSavesBetweenFramesAndPausesAtThePump) {
     TestWorld tw;
-    const auto mainThread = std::this_thread::get_id();
-    std::vector<std::thread::id> savedOn;
-    window->lifecycle().onSave.Add([&] { savedOn.push_back(std::this_thread::get_id()); });
+    std::atomic<bool> inFrame{false};
+    std::vector<bool> savedDuringAFrame;
+    window->lifecycle().onSave.Add([&] { savedDuringAFrame.push_back(inFrame); });
     std::atomic<bool> posted{false};
     std::thread os([&] {
+        while (!inFrame)
+            std::this_thread::yield();
         SDL_Event e{};
         e.type = SDL_APP_WILLENTERBACKGROUND;
-        SDL_PushEvent(&e); // the filter runs here, on this thread, and waits for the main thread
+        SDL_PushEvent(&e); // the filter runs here, on this thread, in the middle of a frame
         posted = true;
     });
-    while (!posted) { // the main thread's frames go on: the save happens inside its pump
+    while (!posted) {
         EXPECT_TRUE(window->PumpEvents(tw.world()));
-        std::this_thread::yield();
+        Lifecycle::FrameScope frame(window->lifecycle());
+        inFrame = true;
+        tw.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a frame long enough to be hit
+        inFrame = false;
     }
     os.join();
-    ASSERT_EQ(savedOn.size(), 1u);
-    EXPECT_EQ(savedOn[0], mainThread);
     EXPECT_TRUE(window->PumpEvents(tw.world()));
+    ASSERT_EQ(savedDuringAFrame.size(), 1u) << "one save, made before the filter returned";
+    EXPECT_FALSE(savedDuringAFrame[0]) << "never beside a frame";
     EXPECT_TRUE(window->lifecycle().IsPaused(PauseReason::Background)) << "the pause arrives with the event";
-    EXPECT_EQ(savedOn.size(), 1u) << "one save per request";
 }
 
 TEST_F(GameWindowTest, PortraitGameAreaAndQuit) {
