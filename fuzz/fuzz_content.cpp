@@ -67,6 +67,12 @@ public:
     Ref<Probe> peer;
     std::vector<Ref<Probe>> peers;
     std::shared_ptr<Settings> settings;
+    AnimationCurve curve;
+    SceneEvent<int> onPoke;
+
+    void Poke(int n) {
+        _sink += static_cast<size_t>(n & 3) + static_cast<size_t>(curve.Evaluate(float(n)) > 0);
+    }
 
     // Touch whatever the file wired up, so a bad reference shows as a sanitizer report.
     void Awake() override {
@@ -79,6 +85,7 @@ public:
         if (record.link) _sink += record.link->transform().childCount();
     }
     void Update() override {
+        onPoke.Invoke(static_cast<int>(_sink & 7));
         if (peer && peer.get() != this && _sink % 7 == 3) world().Destroy(&peer->gameObject());
     }
 
@@ -103,7 +110,50 @@ REGISTER_COMPONENT(Probe) {
         .Add("t", &Probe::t)
         .Add("peer", &Probe::peer)
         .Add("peers", &Probe::peers)
-        .Add("settings", &Probe::settings);
+        .Add("settings", &Probe::settings)
+        .Add("curve", &Probe::curve)
+        .Add("onPoke", &Probe::onPoke);
+    fields.Method("Poke", &Probe::Poke);
+}
+
+// Fixed asset files every input may name: a 2 x 2 picture, a short sound, and the JSON assets
+// that refer to them, so asset fields reach their decoders and sharing paths.
+void AddAssetFiles(std::map<std::string, std::string>& files) {
+    static const char kPng[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02"
+        "\x00\x00\x00\x02\x08\x06\x00\x00\x00\x72\xb6\x0d\x24\x00\x00\x00\x13\x49\x44"
+        "\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x0c\x81\x34\x08\x34\x00\x00\x49\x49"
+        "\x09\x78\x28\xa0\xdb\x77\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    files["t.png"] = std::string(kPng, sizeof kPng - 1);
+    // 16-bit mono PCM, 8 frames at 8000 Hz.
+    std::string wav = "RIFF";
+    auto u32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wav += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&wav](uint16_t v) {
+        wav += static_cast<char>(v & 0xff);
+        wav += static_cast<char>(v >> 8);
+    };
+    u32(36 + 16);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(16);
+    for (int i = 0; i < 8; ++i)
+        u16(static_cast<uint16_t>(i * 1000));
+    files["a.wav"] = wav;
+    files["ui/atlas.json"] = R"({"texture": "t.png", "sprites": {"a": [0, 0, 1, 1], "b": [1, 0, 1, 2]}})";
+    files["materials/m.json"] =
+        R"({"shader": "Toon", "colors": {"_Color": "#FF8000"}, "textures": {"_MainTex": "t.png"}})";
+    files["meshes/m.json"] = R"({"positions": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "submeshes": [[0, 1, 2]]})";
+    files["curves/c.json"] = R"({"keys": [[0, 0, 0, 1], [1, 1]], "postWrapMode": "PingPong"})";
 }
 
 // Every shipped content file, read once: inputs refer to them as the game's scenes do.
@@ -132,6 +182,7 @@ void Run(const uint8_t* data, size_t size) {
     std::map<std::string, std::string> files = Shipped();
     files["build.json"] = R"({"scenes": ["scenes/base.json", "scenes/levels/1.json", "scenes/UI.json"]})";
     files["scenes/base.json"] = R"({"objects": [{"name": "base"}]})";
+    AddAssetFiles(files);
     std::string input(reinterpret_cast<const char*>(data), size);
     size_t start = 0;
     for (int i = 0; i < 4 && start <= input.size(); ++i) {

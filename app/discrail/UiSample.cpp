@@ -26,8 +26,8 @@ public:
 
     void Update() override {
         ++_frame;
-        if (scripted && (_frame == 20 || _frame == 30 || _frame == 40)) Tap(960 - 80); // PLAY
-        if (scripted && _frame == 50) Tap(960 - 260);                                  // BOOST
+        if (scripted && (_frame == 20 || _frame == 30 || _frame == 40)) Tap(960 - 360); // PLAY
+        if (scripted && _frame == 50) Tap(960 - 540);                                   // BOOST
         if (_frame == reportFrame) Report();
     }
 
@@ -35,7 +35,7 @@ private:
     void Report() {
         auto& ui = world().GetSubsystem<Engine::UI::UISystem>();
         std::printf("discrail ui-sample: frames=%d taps=%d progress=%.2f elements=%zu triangles=%zu\n",
-                    _frame, sample->taps, sample->progress->value(), ui.elementCount(),
+                    _frame, sample->taps(), sample->progress->value(), ui.elementCount(),
                     ui.drawList().triangleCount());
     }
     static void Tap(float referenceY) {

@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,10 +50,22 @@ struct ComponentField {
     std::function<std::optional<Json>(const Component&, WriteContext&)> write;
 };
 
+// A method scene files may call by name from an authored event (SceneEvent), with at most one
+// argument of a basic kind.
+struct ComponentMethod {
+    std::string name;
+    ArgumentKind argument = ArgumentKind::None;
+    std::function<void(Component&, const CallArgument&)> invoke;
+};
+
 struct ComponentType {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<ComponentField> fields;
+    std::vector<ComponentMethod> methods;
+
+    const ComponentMethod* FindMethod(std::string_view method) const;
+    std::string MethodList() const; // "Play, SetValue(float)" for messages
 
     const ComponentField* FindField(std::string_view key) const;
     std::string FieldList() const; // "speed, pivot" for messages
@@ -96,7 +109,67 @@ public:
         return *this;
     }
 
+    // A method authored events may call: `void Name()` or `void Name(A)` with A one of bool, int,
+    // float, std::string (or const&) and GameObject*; the return value, if any, is dropped.
+    template <typename C, typename R, typename... A>
+    requires(std::is_base_of_v<C, T> && sizeof...(A) <= 1) ComponentFields& Method(std::string_view name,
+                                                                                   R (C::*fn)(A...)) {
+        return AddMethod<A...>(name,
+                               [fn](T& self, auto&&... a) { (self.*fn)(std::forward<decltype(a)>(a)...); });
+    }
+    // The same through a function of the component, for calls that are not one member function.
+    template <typename A = void, typename F>
+    ComponentFields& MethodFn(std::string_view name, F fn) {
+        if constexpr (std::is_void_v<A>)
+            return AddMethod<>(name, [fn](T& self) { fn(self); });
+        else
+            return AddMethod<A>(name, [fn](T& self, auto&& a) { fn(self, std::forward<decltype(a)>(a)); });
+    }
+
 private:
+    template <typename... A, typename F>
+    ComponentFields& AddMethod(std::string_view name, F call) {
+        ComponentMethod m;
+        m.name = std::string(name);
+        if constexpr (sizeof...(A) == 0) {
+            m.argument = ArgumentKind::None;
+            m.invoke = [call](Component& c, const CallArgument&) { call(static_cast<T&>(c)); };
+        } else {
+            using V = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            if constexpr (std::is_same_v<V, bool>) {
+                m.argument = ArgumentKind::Bool;
+                m.invoke = [call](Component& c, const CallArgument& a) {
+                    if (auto* v = std::get_if<bool>(&a)) call(static_cast<T&>(c), *v);
+                };
+            } else if constexpr (std::is_integral_v<V>) {
+                m.argument = ArgumentKind::Int;
+                m.invoke = [call](Component& c, const CallArgument& a) {
+                    if (auto* v = std::get_if<int>(&a)) call(static_cast<T&>(c), static_cast<V>(*v));
+                };
+            } else if constexpr (std::is_floating_point_v<V>) {
+                m.argument = ArgumentKind::Float;
+                m.invoke = [call](Component& c, const CallArgument& a) {
+                    if (auto* v = std::get_if<float>(&a)) call(static_cast<T&>(c), static_cast<V>(*v));
+                };
+            } else if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>) {
+                m.argument = ArgumentKind::String;
+                m.invoke = [call](Component& c, const CallArgument& a) {
+                    if (auto* v = std::get_if<std::string>(&a)) call(static_cast<T&>(c), V(*v));
+                };
+            } else if constexpr (std::is_same_v<V, GameObject*>) {
+                m.argument = ArgumentKind::Object;
+                m.invoke = [call](Component& c, const CallArgument& a) {
+                    if (auto* v = std::get_if<Ref<GameObject>>(&a)) call(static_cast<T&>(c), v->get());
+                };
+            } else {
+                static_assert(ContentDetail::kAlwaysFalse<V>,
+                              "an authored call passes bool, int, float, std::string or GameObject*");
+            }
+        }
+        _type.methods.push_back(std::move(m));
+        return *this;
+    }
+
     ComponentType& _type;
 };
 

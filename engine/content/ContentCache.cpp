@@ -43,7 +43,13 @@ void ContentCache::SetRoot(std::filesystem::path root) {
     _root = std::move(root);
 }
 
-bool ContentCache::IsInsideContent(std::string_view path, std::string& why) {
+bool ContentCache::NormalizePath(std::string_view path, std::string& out, std::string& why) {
+    static constexpr std::string_view kJson[] = {".json"};
+    return NormalizeAssetPath(path, kJson, out, why);
+}
+
+bool ContentCache::NormalizeAssetPath(std::string_view path, std::span<const std::string_view> extensions,
+                                      std::string& out, std::string& why) {
     why = "a relative path inside the content folder (no leading '/', no '..', no '\\\\'), got \"" +
           std::string(path.substr(0, 80)) + "\"";
     if (path.empty() || path.size() > 512 || path.front() == '/') return false;
@@ -57,34 +63,33 @@ bool ContentCache::IsInsideContent(std::string_view path, std::string& why) {
         if (part.empty() || part == "." || part == "..") return false;
         start = end + 1;
     }
-    return true;
-}
-
-bool ContentCache::NormalizePath(std::string_view path, std::string& out, std::string& why) {
-    if (!IsInsideContent(path, why)) return false;
     out.assign(path);
     std::string_view last = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
-    if (last.find('.') == std::string_view::npos) out += ".json";
-    if (out.size() < 5 || out.compare(out.size() - 5, 5, ".json") != 0) {
-        why = "the path of a .json file inside the content folder, got \"" + std::string(path.substr(0, 80)) +
-              "\"";
+    // Only JSON files may leave their extension out: binary assets say what they are.
+    if (last.find('.') == std::string_view::npos && !extensions.empty() && extensions.front() == ".json")
+        out += ".json";
+    auto endsWith = [&](std::string_view ext) {
+        return out.size() > ext.size() && out.compare(out.size() - ext.size(), ext.size(), ext) == 0;
+    };
+    if (std::none_of(extensions.begin(), extensions.end(), endsWith)) {
+        std::string list;
+        for (auto ext : extensions)
+            list += (list.empty() ? "" : " or ") + std::string(ext);
+        why = "the path of a " + list + " file inside the content folder, got \"" +
+              std::string(path.substr(0, 80)) + "\"";
         return false;
     }
     return true;
 }
 
-std::shared_ptr<const Json> ContentCache::ReadDocument(std::string_view path, ContentError& error) {
-    std::string normal, why;
-    if (!NormalizePath(path, normal, why)) {
-        error = {std::string(path.substr(0, 80)), "", why};
-        return nullptr;
-    }
+std::optional<std::string> ContentCache::ReadFile(const std::string& normal, ContentError& error) {
     std::string text;
     if (_source) {
         auto found = _source(normal);
         if (!found) {
-            error = {normal, "", "an existing content file (there is no such file)", true};
-            return nullptr;
+            error = {normal, "", "an existing content file, got \"" + normal + "\" (there is no such file)",
+                     true, true};
+            return std::nullopt;
         }
         text = std::move(*found);
     } else {
@@ -92,29 +97,52 @@ std::shared_ptr<const Json> ContentCache::ReadDocument(std::string_view path, Co
         std::error_code ec;
         if (!std::filesystem::is_regular_file(full, ec)) {
             error = {normal, "", fmt::format("an existing content file (there is no {})", full.string()),
-                     true};
-            return nullptr;
+                     true, true};
+            return std::nullopt;
+        }
+        // The name stays inside the folder; a link in it must too, or a content file could read any
+        // file the game may read.
+        auto real = std::filesystem::canonical(full, ec);
+        auto realRoot = ec ? std::filesystem::path() : std::filesystem::canonical(_root, ec);
+        auto inside = ec ? std::filesystem::path() : real.lexically_relative(realRoot);
+        if (ec || inside.empty() || *inside.begin() == "..") {
+            error = {normal, "",
+                     fmt::format("a file inside the content folder, got \"{}\" (a link to {})", normal,
+                                 ec ? std::string("somewhere unreadable") : real.string()),
+                     false, true};
+            return std::nullopt;
         }
         auto size = std::filesystem::file_size(full, ec);
         if (ec || size > kMaxFileBytes) {
             error = {normal, "", "a readable file of at most 64 MB"};
-            return nullptr;
+            return std::nullopt;
         }
         std::ifstream in(full, std::ios::binary);
         std::ostringstream buffer;
         buffer << in.rdbuf();
         if (!in && !in.eof()) {
             error = {normal, "", "a readable file"};
-            return nullptr;
+            return std::nullopt;
         }
         text = std::move(buffer).str();
     }
     if (text.size() > kMaxFileBytes) {
         error = {normal, "", "a file of at most 64 MB"};
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::shared_ptr<const Json> ContentCache::ReadDocument(std::string_view path, ContentError& error) {
+    std::string normal, why;
+    if (!NormalizePath(path, normal, why)) {
+        error = {std::string(path.substr(0, 80)), "", why, false, true};
         return nullptr;
     }
+    auto text = ReadFile(normal, error);
+    if (!text) return nullptr;
     try {
-        return std::make_shared<const Json>(Json::parse(text));
+        return std::make_shared<const Json>(Json::parse(*text));
     } catch (const Json::exception& e) {
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
@@ -155,7 +183,7 @@ Transform& ContentCache::TemplateHolder() {
 GameObject* ContentCache::LoadPrefab(std::string_view path, ContentError& error) {
     std::string normal, why;
     if (!NormalizePath(path, normal, why)) {
-        error = {std::string(path.substr(0, 80)), "", why};
+        error = {std::string(path.substr(0, 80)), "", why, false, true};
         return nullptr;
     }
     Transform& holder = TemplateHolder();
@@ -194,7 +222,7 @@ std::shared_ptr<void> ContentCache::LoadAsset(std::type_index type, std::string_
                                               const AssetBuilder& build, ContentError& error) {
     std::string normal, why;
     if (!NormalizePath(path, normal, why)) {
-        error = {std::string(path.substr(0, 80)), "", why};
+        error = {std::string(path.substr(0, 80)), "", why, false, true};
         return nullptr;
     }
     auto key = std::make_pair(type, normal);
@@ -214,6 +242,38 @@ std::shared_ptr<void> ContentCache::LoadAsset(std::type_index type, std::string_
         return nullptr;
     }
     _assets[key] = value;
+    return value;
+}
+
+std::shared_ptr<void> ContentCache::LoadFileAsset(std::type_index type, std::string_view path,
+                                                  std::span<const std::string_view> extensions,
+                                                  const FileBuilder& build, ContentError& error) {
+    std::string normal, why;
+    if (!NormalizeAssetPath(path, extensions, normal, why)) {
+        error = {std::string(path.substr(0, 80)), "", why, false, true};
+        return nullptr;
+    }
+    auto key = std::make_pair(type, normal);
+    if (auto it = _assets.find(key); it != _assets.end()) return it->second;
+    auto bytes = ReadFile(normal, error);
+    if (!bytes) return nullptr;
+    std::string why2;
+    auto value = build(*bytes, normal, why2);
+    if (!value) {
+        error = {normal, "", why2.empty() ? "a valid asset" : why2};
+        return nullptr;
+    }
+    _assets[key] = value;
+    return value;
+}
+
+std::shared_ptr<void> ContentCache::SharedAsset(std::type_index type, const std::string& key,
+                                                const std::function<std::shared_ptr<void>()>& make) {
+    // Keys of built assets hold a ':' so they never meet a content path.
+    auto k = std::make_pair(type, "built:" + key);
+    if (auto it = _assets.find(k); it != _assets.end()) return it->second;
+    auto value = make();
+    if (value) _assets[k] = value;
     return value;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <typeindex>
 
@@ -32,11 +33,14 @@ public:
     using FileSource = std::function<std::optional<std::string>(const std::string& path)>;
     void SetFileSource(FileSource source) { _source = std::move(source); }
 
-    // Whether `path` names a file inside the content folder: relative, no "..", no '\\' and no ':'
-    // (so nothing a reader could take for a protocol or a drive); `why` says what was expected.
-    static bool IsInsideContent(std::string_view path, std::string& why);
     // "prefabs/Disc" -> "prefabs/Disc.json"; refuses paths that could leave the content folder.
     static bool NormalizePath(std::string_view path, std::string& out, std::string& why);
+    // The same for a file that must end in one of `extensions` (".png"); only ".json" may be implied.
+    static bool NormalizeAssetPath(std::string_view path, std::span<const std::string_view> extensions,
+                                   std::string& out, std::string& why);
+    // The bytes of a content file (normalised path), or nothing with `error` filled. A file reached
+    // through a link that leads out of the content folder is refused.
+    std::optional<std::string> ReadFile(const std::string& normal, ContentError& error);
 
     // The parsed file, or null with `error` filled (missing, unreadable or malformed).
     std::shared_ptr<const Json> ReadDocument(std::string_view path, ContentError& error);
@@ -45,6 +49,11 @@ public:
     GameObject* LoadPrefab(std::string_view path, ContentError& error) override;
     std::shared_ptr<void> LoadAsset(std::type_index type, std::string_view path, const AssetBuilder& build,
                                     ContentError& error) override;
+    std::shared_ptr<void> LoadFileAsset(std::type_index type, std::string_view path,
+                                        std::span<const std::string_view> extensions,
+                                        const FileBuilder& build, ContentError& error) override;
+    std::shared_ptr<void> SharedAsset(std::type_index type, const std::string& key,
+                                      const std::function<std::shared_ptr<void>()>& make) override;
     // Ids of a loaded template ("4", "3/1"), for overrides and references into its instances.
     const IdTable* TemplateIds(const GameObject* templateRoot) const;
     bool IsTemplatesScene(const Scene* scene) const;

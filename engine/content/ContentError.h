@@ -10,6 +10,9 @@ struct ContentError {
     std::string pointer; // "" is the whole document
     std::string expected;
     bool missing = false; // the file itself does not exist
+    // The path naming the file is what is wrong (missing, outside the content folder, wrong kind of
+    // file): whoever named it reports it at its own field instead of inside the file.
+    bool atReference = false;
 
     bool empty() const { return expected.empty(); }
     // "scenes/1.json: /objects/0/layer: expected a layer from 0 to 31, got 40"

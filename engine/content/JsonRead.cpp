@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cxxabi.h>
 #include <fmt/format.h>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -53,11 +54,33 @@ bool ReadContext::Fail(std::string expected) {
 
 bool ReadContext::FailNested(const ContentError& inner) {
     if (!_error.empty()) return false;
+    if (inner.atReference) {
+        _error = ContentError{_file, _pointer, inner.expected};
+        _error.missing = inner.missing;
+        return false;
+    }
     // The inner file's own location says what is wrong; the outer one says who asked for it.
     _error = inner;
     _error.expected +=
         fmt::format(" (referenced from {}: {})", _file, _pointer.empty() ? "(document)" : _pointer);
     return false;
+}
+
+namespace {
+std::unordered_map<std::type_index, AssetLoader>& Loaders() {
+    static std::unordered_map<std::type_index, AssetLoader> loaders;
+    return loaders;
+}
+} // namespace
+
+bool AssetLoaders::Register(std::type_index type, AssetLoader loader) {
+    Loaders()[type] = std::move(loader);
+    return true;
+}
+
+const AssetLoader* AssetLoaders::Find(std::type_index type) {
+    auto it = Loaders().find(type);
+    return it == Loaders().end() ? nullptr : &it->second;
 }
 
 JsonReader::JsonReader(const Json& object, ReadContext& ctx, std::string recordName)
@@ -251,5 +274,96 @@ bool ReadColor(const Json& j, Color& out, ReadContext& ctx) {
     return true;
 }
 
+namespace {
+bool ReadKey(const Json& j, Keyframe& k, ReadContext& ctx) {
+    // [time, value] or [time, value, inTangent, outTangent], or the object with those names.
+    if (j.is_array()) {
+        if (j.size() != 2 && j.size() != 4)
+            return ctx.Fail("a key [time, value] or [time, value, inTangent, outTangent], got an array of " +
+                            std::to_string(j.size()));
+        float v[4] = {0, 0, 0, 0};
+        if (!ReadFloats(j, v, static_cast<int>(j.size()), ctx)) return false;
+        k = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+    if (!j.is_object())
+        return ctx.Fail(
+            "a key {\"time\", \"value\", \"inTangent\", \"outTangent\"} or [time, value, in, out], "
+            "got " +
+            Describe(j));
+    JsonReader r(j, ctx, "Keyframe");
+    r.Field("time", k.time)
+        .Field("value", k.value)
+        .Field("inTangent", k.inTangent)
+        .Field("outTangent", k.outTangent);
+    return r.Finish();
+}
+} // namespace
+
+bool ReadCurve(const Json& j, AnimationCurve& out, ReadContext& ctx) {
+    if (!j.is_object())
+        return ctx.Fail("a curve {\"keys\": [[time, value, inTangent, outTangent], ...], \"preWrapMode\": "
+                        "\"Clamp\", \"postWrapMode\": \"Loop\"}, got " +
+                        Describe(j));
+    AnimationCurve curve;
+    std::vector<Keyframe> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "keys" || it.key() == "preWrapMode" || it.key() == "postWrapMode") continue;
+        PointerScope scope(ctx, it.key());
+        return ctx.Fail(
+            "a field of AnimationCurve (one of keys, preWrapMode, postWrapMode), got unknown field \"" +
+            it.key() + "\"");
+    }
+    for (auto [key, mode] :
+         {std::pair{"preWrapMode", &curve.preWrapMode}, {"postWrapMode", &curve.postWrapMode}})
+        if (auto it = j.find(key); it != j.end()) {
+            PointerScope scope(ctx, key);
+            if (!ReadValue(*it, *mode, ctx)) return false;
+        }
+    if (auto it = j.find("keys"); it != j.end()) {
+        PointerScope scope(ctx, "keys");
+        if (!it->is_array()) return ctx.Fail("an array of keys, got " + Describe(*it));
+        if (it->size() > 4096) return ctx.Fail("at most 4096 keys");
+        keys.resize(it->size());
+        for (size_t i = 0; i < it->size(); ++i) {
+            PointerScope item(ctx, i);
+            if (!ReadKey((*it)[i], keys[i], ctx)) return false;
+            if (i > 0 && keys[i].time <= keys[i - 1].time)
+                return ctx.Fail(fmt::format("keys in rising time order, got time {} after {}", keys[i].time,
+                                            keys[i - 1].time));
+        }
+    }
+    curve.SetKeys(std::move(keys));
+    out = std::move(curve);
+    return true;
+}
+
 } // namespace ContentDetail
+
+namespace {
+// A curve field of std::shared_ptr<AnimationCurve> names a curve file or writes one inline.
+std::shared_ptr<AnimationCurve> ReadSharedCurve(const Json& j, ReadContext& ctx) {
+    auto read = [](const Json& doc, ReadContext& c) -> std::shared_ptr<AnimationCurve> {
+        auto curve = std::make_shared<AnimationCurve>();
+        if (!ContentDetail::ReadCurve(doc, *curve, c)) return nullptr;
+        return curve;
+    };
+    if (j.is_string()) {
+        if (!ctx.assets()) {
+            ctx.Fail("no asset reference here (assets load only through the content cache)");
+            return nullptr;
+        }
+        ContentError inner;
+        auto v = ctx.assets()->LoadAsset(
+            typeid(AnimationCurve), j.get_ref<const std::string&>(),
+            [&read](const Json& doc, ReadContext& c) -> std::shared_ptr<void> { return read(doc, c); },
+            inner);
+        if (!v) ctx.FailNested(inner);
+        return std::static_pointer_cast<AnimationCurve>(v);
+    }
+    return read(j, ctx);
+}
+[[maybe_unused]] const bool kCurveLoader =
+    AssetLoaders::Register(typeid(AnimationCurve), AssetLoader{"curve", ReadSharedCurve});
+} // namespace
 } // namespace Engine

@@ -8,7 +8,10 @@
 //   enums named with DR_ENUM_NAMES, std::vector of any of these, records with
 //   `void FromJson(Engine::JsonReader&)`, Ref<T> to an object or component by scene-local id
 //   (7, or "10/4" for id 4 inside the prefab instance with id 10, or {"prefab": "prefabs/x.json"}
-//   for a prefab template), and std::shared_ptr<T> of a settings asset by path ("settings/x.json").
+//   for a prefab template), std::shared_ptr<T> of a settings asset by path ("settings/x.json") or
+//   of any asset kind with a registered loader (materials, textures, sprites, clips, fonts, meshes,
+//   curves...: see AssetLoaders), AnimationCurve ({"keys": [...]}), and SceneEvent<> (authored
+//   calls: [{"target": 7, "component": "Progressor", "method": "SetValue", "argument": 0.5}]).
 //
 // A key left out keeps the value it was constructed with; a key nobody reads is refused.
 #include <cmath>
@@ -17,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,6 +31,8 @@
 
 #include "engine/content/ContentError.h"
 #include "engine/core/Component.h"
+#include "engine/core/SceneEvent.h"
+#include "engine/math/AnimationCurve.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
@@ -39,14 +45,45 @@ using IdTable = std::unordered_map<std::string, Object*>;
 class ReadContext;
 
 // Loads what asset references in fields point at; the content cache is the one implementation.
+// Every asset is kept once per type and path (or per key, for assets built from parameters), so
+// all users of one path share one asset.
 class AssetSource {
 public:
     using AssetBuilder = std::function<std::shared_ptr<void>(const Json&, ReadContext&)>;
+    // Builds an asset from a file's bytes; null with `why` saying what the file should have been.
+    using FileBuilder = std::function<std::shared_ptr<void>(const std::string& bytes, const std::string& path,
+                                                            std::string& why)>;
     virtual ~AssetSource() = default;
+    // A JSON asset ("materials/Enemy" or "materials/Enemy.json").
     virtual std::shared_ptr<void> LoadAsset(std::type_index type, std::string_view path,
                                             const AssetBuilder& build, ContentError& error) = 0;
+    // A file asset whose path ends in one of `extensions` (".png", ".wav").
+    virtual std::shared_ptr<void> LoadFileAsset(std::type_index type, std::string_view path,
+                                                std::span<const std::string_view> extensions,
+                                                const FileBuilder& build, ContentError& error) = 0;
+    // An asset built from parameters, shared by every user asking with the same key.
+    virtual std::shared_ptr<void> SharedAsset(std::type_index type, const std::string& key,
+                                              const std::function<std::shared_ptr<void>()>& make) = 0;
     virtual GameObject* LoadPrefab(std::string_view path, ContentError& error) = 0;
 };
+
+// How a field of type std::shared_ptr<T> names its asset: a registered reader per asset type turns
+// the JSON value (a content path, or an object for built or inline assets) into the asset through
+// the context's AssetSource. Register next to the type's code:
+//   DR_ASSET_LOADER(Material, "material", [](const Json& j, ReadContext& ctx) -> std::shared_ptr<Material>
+//   {...})
+struct AssetLoader {
+    std::string kind; // "material", for messages
+    std::function<std::shared_ptr<void>(const Json&, ReadContext&)> read;
+};
+class AssetLoaders {
+public:
+    static bool Register(std::type_index type, AssetLoader loader);
+    static const AssetLoader* Find(std::type_index type);
+};
+
+// What kind of value an authored call passes to its method.
+enum class ArgumentKind : uint8_t { None, Bool, Int, Float, String, Object };
 
 // Where a read is: the file, the pointer into it, and what references may resolve against.
 class ReadContext {
@@ -127,6 +164,32 @@ template <typename T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 template <typename>
 inline constexpr bool kAlwaysFalse = false;
+
+template <typename T>
+struct EventValueKind {
+    static constexpr ArgumentKind value = ArgumentKind::None;
+};
+template <>
+struct EventValueKind<SceneEvent<bool>> {
+    static constexpr ArgumentKind value = ArgumentKind::Bool;
+};
+template <>
+struct EventValueKind<SceneEvent<int>> {
+    static constexpr ArgumentKind value = ArgumentKind::Int;
+};
+template <>
+struct EventValueKind<SceneEvent<float>> {
+    static constexpr ArgumentKind value = ArgumentKind::Float;
+};
+template <>
+struct EventValueKind<SceneEvent<std::string>> {
+    static constexpr ArgumentKind value = ArgumentKind::String;
+};
+// [{"target": id, "component": "Type", "method": "Name", "argument": value}, ...] resolved against
+// the component registry's method tables (ComponentRegistry.cpp).
+bool ReadAuthoredCalls(const Json& j, std::vector<AuthoredCall>& out, ArgumentKind eventValue,
+                       ReadContext& ctx);
+bool ReadCurve(const Json& j, AnimationCurve& out, ReadContext& ctx);
 } // namespace ContentDetail
 
 class JsonReader;
@@ -147,6 +210,9 @@ concept NamedEnum = std::is_enum_v<T> && requires(T t) {
         static const std::vector<std::pair<std::string_view, Type>> names{__VA_ARGS__};                      \
         return names;                                                                                        \
     }
+
+DR_ENUM_NAMES(WrapMode, {"Clamp", WrapMode::Clamp}, {"Loop", WrapMode::Loop},
+              {"PingPong", WrapMode::PingPong})
 
 template <typename T>
 bool ReadValue(const Json& j, T& out, ReadContext& ctx);
@@ -288,29 +354,44 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx) {
                             " (" + DescribeObject(o) + ")");
         out = Ref<U>(target);
         return true;
+    } else if constexpr (std::is_same_v<T, AnimationCurve>) {
+        return ReadCurve(j, out, ctx);
+    } else if constexpr (requires { typename T::IsSceneEvent; }) {
+        return ReadAuthoredCalls(j, out.calls, EventValueKind<T>::value, ctx);
     } else if constexpr (IsSharedPtr<T>::value) {
         using U = std::remove_cv_t<typename T::element_type>;
-        static_assert(JsonRecord<U>, "a settings asset type needs void FromJson(Engine::JsonReader&)");
         if (j.is_null()) {
             out.reset();
             return true;
         }
-        if (!j.is_string())
-            return ctx.Fail("the path of a " + ContentDetail::TypeNameOf<U>() + " asset, got " + Describe(j));
-        if (!ctx.assets())
-            return ctx.Fail("no asset reference here (assets load only through the content cache)");
-        ContentError inner;
-        auto built = ctx.assets()->LoadAsset(
-            typeid(U), j.get_ref<const std::string&>(),
-            [](const Json& doc, ReadContext& c) -> std::shared_ptr<void> {
-                auto v = std::make_shared<U>();
-                if (!ReadValue(doc, *v, c)) return nullptr;
-                return v;
-            },
-            inner);
-        if (!built) return ctx.FailNested(inner);
-        out = std::static_pointer_cast<U>(built);
-        return true;
+        if (const AssetLoader* loader = AssetLoaders::Find(typeid(U))) {
+            auto built = loader->read(j, ctx);
+            if (!built) return ctx.ok() ? ctx.Fail("a " + loader->kind) : false;
+            out = std::static_pointer_cast<U>(built);
+            return true;
+        }
+        if constexpr (!JsonRecord<U>) {
+            return ctx.Fail("an asset of a kind with a registered loader (none is registered for " +
+                            ContentDetail::TypeNameOf<U>() + ")");
+        } else {
+            if (!j.is_string())
+                return ctx.Fail("the path of a " + ContentDetail::TypeNameOf<U>() + " asset, got " +
+                                Describe(j));
+            if (!ctx.assets())
+                return ctx.Fail("no asset reference here (assets load only through the content cache)");
+            ContentError inner;
+            auto built = ctx.assets()->LoadAsset(
+                typeid(U), j.get_ref<const std::string&>(),
+                [](const Json& doc, ReadContext& c) -> std::shared_ptr<void> {
+                    auto v = std::make_shared<U>();
+                    if (!ReadValue(doc, *v, c)) return nullptr;
+                    return v;
+                },
+                inner);
+            if (!built) return ctx.FailNested(inner);
+            out = std::static_pointer_cast<U>(built);
+            return true;
+        }
     } else if constexpr (JsonRecord<T>) {
         if (!j.is_object())
             return ctx.Fail("an object (" + ContentDetail::TypeNameOf<T>() + "), got " + Describe(j));

@@ -49,6 +49,13 @@ void Transform::SetLocalScale(const Vector3& s) {
     _localScale = s;
     Invalidate();
 }
+void Transform::SetLocalPose(const Vector3& p, const Quaternion& q, const Vector3& s) {
+    _localPosition = p;
+    float len2 = glm::dot(q, q);
+    _localRotation = std::fabs(len2 - 1.0f) < 1e-6f ? q : glm::normalize(q);
+    _localScale = s;
+    Invalidate();
+}
 
 const Matrix4& Transform::localToWorldMatrix() const {
     UpdateWorld();

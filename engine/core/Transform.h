@@ -22,6 +22,8 @@ public:
     void SetLocalPosition(const Vector3& p);
     void SetLocalRotation(const Quaternion& q);
     void SetLocalScale(const Vector3& s);
+    // All three at once with one invalidation of the subtree (animation writes every bone a frame).
+    void SetLocalPose(const Vector3& p, const Quaternion& q, const Vector3& s);
     Vector3 localEulerAngles() const { return Math::EulerAngles(_localRotation); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Math::Euler(e)); }
 

@@ -510,6 +510,8 @@ void World::Step(float unscaledDelta) {
     _invokes->Run(_time.time);
     for (size_t i = 0; i < _subsystems.size(); ++i)
         _subsystems[i]->OnTweens(_time.deltaTime, unscaledDelta);
+    for (size_t i = 0; i < _subsystems.size(); ++i)
+        _subsystems[i]->OnAnimation(_time.deltaTime, unscaledDelta);
     ForEachBehaviour([](Component& c) { c.LateUpdate(); });
     for (size_t i = 0; i < _subsystems.size(); ++i)
         _subsystems[i]->OnAfterLateUpdate();

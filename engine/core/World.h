@@ -3,8 +3,9 @@
 // routines, deferred destroys and the frame loop. One frame (Step):
 //
 //   input -> fixed steps (physics step, trigger/collision callbacks, FixedUpdate) as scaled time
-//   asks -> Update -> routines -> delayed calls -> tweens -> LateUpdate -> slicer results ->
-//   render -> deferred destroys -> pending scene activations
+//   asks -> Update -> routines -> delayed calls -> tweens -> animation (animators and clip players
+//   sample, bones move) -> LateUpdate -> slicer results -> render -> deferred destroys -> pending
+//   scene activations
 //
 // Subsystems (physics, tweens, slicer, renderer, scene manager) plug into their phase. Every list
 // walked here tolerates objects created, enabled, disabled or destroyed while it is walked.
@@ -32,6 +33,8 @@ public:
     // One fixed step: advance the simulation and deliver its callbacks.
     virtual void OnFixedStep(float fixedDeltaTime) {}
     virtual void OnTweens(float deltaTime, float unscaledDeltaTime) {}
+    // After tweens, before LateUpdate: animation drivers sample their clips and move bones.
+    virtual void OnAnimation(float deltaTime, float unscaledDeltaTime) {}
     virtual void OnAfterLateUpdate() {}
     virtual void OnRender() {}
     virtual void OnEndOfFrame() {}

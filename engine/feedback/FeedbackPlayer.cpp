@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/rig/VirtualCamera.h"
 
 namespace Engine {
 namespace {
@@ -26,6 +27,8 @@ IHapticSink* Haptics::Sink() { return g_sink; }
 
 FeedbackPlayer::FeedbackPlayer(const FeedbackPlayer& other)
     : Component(other), steps(other.steps), ignoreTimeScale(other.ignoreTimeScale), _sink(other._sink) {}
+
+FeedbackPlayer::~FeedbackPlayer() { EndFreeze(); }
 
 std::vector<FeedbackPlayer::Scheduled> FeedbackPlayer::Schedule() const {
     std::vector<Scheduled> out;
@@ -52,6 +55,7 @@ float FeedbackPlayer::TotalDuration() const {
 void FeedbackPlayer::Play() {
     Stop();
     _schedule = Schedule();
+    _total = TotalDuration();
     _running.assign(steps.size(), TweenHandle());
     _next = 0;
     _elapsed = 0;
@@ -68,6 +72,24 @@ void FeedbackPlayer::Stop() {
 
 void FeedbackPlayer::OnDisable() { Stop(); }
 
+void FeedbackPlayer::OnDestroy() {
+    if (_shakeOffset) world().Destroy(_shakeOffset.get());
+}
+
+Transform* FeedbackPlayer::CameraShakeTarget() {
+    auto* brain = world().FindSubsystem<Rig::CameraBrain>();
+    if (brain && brain->camera() && brain->ActiveVirtualCamera()) {
+        if (!_shakeOffset) {
+            // A root of its own, so copies of the player's object never carry it along.
+            _shakeOffset = gameObject().scene()->CreateGameObject("(camera shake)");
+        }
+        brain->AddOffsetSource(&_shakeOffset->transform());
+        return &_shakeOffset->transform();
+    }
+    Camera* cam = Camera::main();
+    return cam ? &cam->transform() : nullptr;
+}
+
 void FeedbackPlayer::Update() {
     if (!_playing) return;
     _elapsed += ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
@@ -77,8 +99,7 @@ void FeedbackPlayer::Update() {
 void FeedbackPlayer::RunDue() {
     while (_playing && _next < _schedule.size() && _schedule[_next].at <= _elapsed + 1e-6f)
         RunStep(_schedule[_next++].step);
-    if (_playing && _next >= _schedule.size() && _elapsed + 1e-6f >= TotalDuration() && !_freezing)
-        _playing = false;
+    if (_playing && _next >= _schedule.size() && _elapsed + 1e-6f >= _total && !_freezing) _playing = false;
 }
 
 void FeedbackPlayer::EndFreeze() {
@@ -99,9 +120,7 @@ void FeedbackPlayer::RunStep(size_t index) {
     };
     switch (s.kind) {
     case FeedbackStepKind::CameraShake: {
-        Transform* t = s.target.get();
-        if (!t)
-            if (Camera* cam = Camera::main()) t = &cam->transform();
+        Transform* t = s.target ? s.target.get() : CameraShakeTarget();
         if (!t) {
             Log::Warning("FeedbackPlayer: a camera shake found no camera");
             break;
@@ -169,10 +188,13 @@ void FeedbackPlayer::RunStep(size_t index) {
             if (g_freeze.active++ == 0) g_freeze.saved = Time::timeScale();
         }
         Time::SetTimeScale(std::max(0.0f, s.timeScale));
-        _freezeTimer = Timer::Once(d, [this] {
-            EndFreeze();
-            RunDue(); // the sequence may have been waiting only for the freeze to end
-        });
+        _freezeTimer = Timer::Once(
+            d,
+            [this] {
+                EndFreeze();
+                RunDue(); // the sequence may have been waiting only for the freeze to end
+            },
+            this);
         break;
     }
     case FeedbackStepKind::Pause:

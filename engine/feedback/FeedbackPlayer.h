@@ -45,8 +45,9 @@ struct FeedbackStep {
     float delay = 0;       // seconds after the sequence reaches this step
     float duration = 0.3f; // how long the step acts (a Pause: how long it holds the rest back)
 
-    // Shakes and punches: the transform moved (a shake: the main camera's when left empty; a punch:
-    // the player's own object). Particles: where a spawned effect appears.
+    // Shakes and punches: the transform moved (a punch: the player's own object when left empty; a
+    // shake: the camera, on top of the camera rig's pose when a rig drives it, else the main
+    // camera's transform). Particles: where a spawned effect appears.
     Ref<Transform> target;
     Vector3 amount{0.3f, 0.3f, 0.3f}; // punch offset (units, degrees or scale) or shake strength
     int vibrato = 10;
@@ -81,6 +82,8 @@ public:
     FeedbackPlayer() = default;
     // Authored fields only: a clone starts idle.
     FeedbackPlayer(const FeedbackPlayer& other);
+    // A player that goes while freezing gives the time scale back.
+    ~FeedbackPlayer() override;
 
     std::vector<FeedbackStep> steps;
     bool ignoreTimeScale = true;
@@ -95,6 +98,7 @@ public:
 
     void Update() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     struct Scheduled {
@@ -105,15 +109,19 @@ private:
     void RunDue();
     void RunStep(size_t index);
     void EndFreeze();
+    Transform* CameraShakeTarget();
 
     bool _playing = false;
     float _elapsed = 0;
+    float _total = 0;
     std::vector<Scheduled> _schedule;
     size_t _next = 0;
     std::vector<TweenHandle> _running; // one per step, killed (completed) on replay and Stop
     TimerHandle _freezeTimer;
     bool _freezing = false;
     IHapticSink* _sink = nullptr;
+    // Shaken instead of the camera when a rig drives it; the rig adds its offset to the camera.
+    Ref<GameObject> _shakeOffset;
 };
 
 } // namespace Engine

@@ -47,6 +47,32 @@ std::optional<Image> ReadPng(const std::string& path, std::string* error) {
     return img;
 }
 
+std::optional<Image> DecodePng(std::string_view bytes, std::string* error, int maxSide) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (bytes.size() > size_t(INT32_MAX)) return fail("a PNG image of a sane size");
+    auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int len = static_cast<int>(bytes.size()), w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(data, len, &w, &h, &n))
+        return fail(std::string("a PNG image (") +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + ")");
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
+        return fail("a PNG image of at most " + std::to_string(maxSide) + " pixels a side, got " +
+                    std::to_string(w) + " x " + std::to_string(h));
+    unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &n, 4);
+    if (!pixels)
+        return fail(std::string("a PNG image (") +
+                    (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + ")");
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.assign(pixels, pixels + size_t(w) * h * 4);
+    stbi_image_free(pixels);
+    return img;
+}
+
 ImageDifference CompareImages(const Image& a, const Image& b, int tolerance) {
     ImageDifference d;
     d.sameSize = a.width == b.width && a.height == b.height && a.rgba.size() == b.rgba.size();

@@ -4,6 +4,7 @@
 // whose channels differ by more than a tolerance instead of demanding equality.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/render/GraphicsDevice.h"
 
@@ -13,6 +14,10 @@ namespace Engine {
 bool WritePng(const std::string& path, const Image& image, std::string* error = nullptr);
 // Nothing (with `error` naming the file) when it is missing or not a picture.
 std::optional<Image> ReadPng(const std::string& path, std::string* error = nullptr);
+
+// A PNG held in memory, top row first; nothing with `error` saying what was expected. Pictures
+// larger than `maxSide` a side are refused before they are decoded.
+std::optional<Image> DecodePng(std::string_view bytes, std::string* error = nullptr, int maxSide = 4096);
 
 struct ImageDifference {
     bool sameSize = false;

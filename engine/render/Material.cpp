@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include <atomic>
+
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -125,8 +127,21 @@ std::vector<std::string> BuiltInShaderNames() {
     return out;
 }
 
+namespace {
+std::atomic<uint64_t> g_materials{0};
+}
+
+uint64_t Material::CreatedCount() { return g_materials.load(std::memory_order_relaxed); }
+
+Material::Material(const Material& o)
+    : PropertySet(o), blend(o.blend), renderQueue(o.renderQueue), doubleSided(o.doubleSided),
+      _shader(o._shader), _name(o._name), _instance(o._instance) {
+    g_materials.fetch_add(1, std::memory_order_relaxed);
+}
+
 Material::Material(std::string shader, std::string name)
     : _shader(std::move(shader)), _name(std::move(name)) {
+    g_materials.fetch_add(1, std::memory_order_relaxed);
     if (auto* s = FindShader(_shader)) {
         static_cast<PropertySet&>(*this) = s->defaults;
         blend = s->blend;

@@ -60,6 +60,7 @@ class Material : public PropertySet {
 public:
     // Unknown shader names give a material with no declared properties (and a warning).
     explicit Material(std::string shader = "Toon", std::string name = {});
+    Material(const Material& o);
 
     static MaterialPtr Create(std::string shader = "Toon", std::string name = {}) {
         return std::make_shared<Material>(std::move(shader), std::move(name));
@@ -83,6 +84,8 @@ public:
     int renderQueue = 2000;
     bool doubleSided = false;
     bool isInstance() const { return _instance; }
+    // Materials made since start, copies included (for checks that sharing makes none).
+    static uint64_t CreatedCount();
 
 private:
     std::string _shader;

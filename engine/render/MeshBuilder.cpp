@@ -1,6 +1,7 @@
 #include "engine/render/MeshBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace Engine::MeshBuilder {
@@ -30,7 +31,10 @@ void AddQuad(Mesh& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     AddTriangle(m, a, c, d);
 }
 
+std::atomic<uint64_t> g_built{0};
+
 MeshPtr NewMesh(const char* name) {
+    g_built.fetch_add(1, std::memory_order_relaxed);
     auto m = std::make_shared<Mesh>();
     m->name = name;
     m->submeshes.resize(1);
@@ -75,6 +79,8 @@ void Cap(Mesh& m, float radius, float y, float ny, int segments) {
 }
 
 } // namespace
+
+uint64_t BuiltCount() { return g_built.load(std::memory_order_relaxed); }
 
 MeshPtr Box(const Vector3& size) {
     auto m = NewMesh("Box");

@@ -19,6 +19,9 @@ MeshPtr Plane(float width = 10, float depth = 10, int divisionsX = 1, int divisi
 // Four corners in the XY plane facing -Z (towards a camera looking along +Z), uv 0..1.
 MeshPtr Quad(float width = 1, float height = 1);
 
+// Meshes the builders above have made since start (for checks that sharing builds none).
+uint64_t BuiltCount();
+
 // Appends `src` transformed by `m` into sub-mesh `submesh` of `dst` (created when missing).
 // Missing streams on either side are filled (normals up, uv 0, colour white) to keep them equal.
 void Append(Mesh& dst, const Mesh& src, const Matrix4& m = Matrix4(1), int submesh = 0);

@@ -161,7 +161,7 @@ void ParticleSystem::Simulate(float dt) {
     if (!looping && _cycleTime >= dur && _particles.empty()) _playing = false;
 }
 
-void ParticleSystem::Awake() {
+void ParticleSystem::OnEnable() {
     if (playOnAwake) Play(false);
 }
 

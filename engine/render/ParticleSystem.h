@@ -8,7 +8,8 @@
 //
 // `stopAction` is what a system does once it has played and finished (stopped emitting, and no
 // particle left in it or its child systems): nothing, deactivate its object, or destroy its object,
-// so an effect spawned per kill or bounce cleans up after itself.
+// so an effect spawned per kill or bounce cleans up after itself. `playOnAwake` plays each time the
+// system becomes active, so a pooled effect that deactivated itself plays again when reused.
 #include <cstdint>
 #include <vector>
 
@@ -95,7 +96,7 @@ public:
     // Playing or holding particles, this system or (by default) any child system.
     bool IsAlive(bool withChildren = true) const;
 
-    void Awake() override;
+    void OnEnable() override;
     void Update() override;
     void Collect(RenderQueue& queue) override;
 

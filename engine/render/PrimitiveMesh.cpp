@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "engine/content/ContentCache.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -15,7 +19,10 @@ MaterialPtr MaterialSpec::Build() const {
         m->SetColor(key, c);
     for (auto& [key, f] : floats.values)
         m->SetFloat(key, f);
+    for (auto& [key, t] : textures.values)
+        m->SetTexture(key, t);
     m->doubleSided = doubleSided;
+    if (renderQueue >= 0) m->renderQueue = renderQueue;
     return m;
 }
 
@@ -28,7 +35,7 @@ float Extent(float v) {
 int Count(int v, int fallback) { return v <= 0 ? fallback : std::min(v, 256); }
 } // namespace
 
-MeshPtr PrimitiveMesh::BuildMesh() const {
+MeshPtr PrimitiveShape::Build() const {
     Vector3 s{Extent(size.x), Extent(size.y), Extent(size.z)};
     float r = Extent(radius), h = Extent(height);
     switch (kind) {
@@ -50,18 +57,54 @@ MeshPtr PrimitiveMesh::BuildMesh() const {
     return MeshBuilder::Box(s);
 }
 
+std::string PrimitiveShape::Key() const {
+    Vector3 s{Extent(size.x), Extent(size.y), Extent(size.z)};
+    float r = Extent(radius), h = Extent(height), m = Extent(minorRadius);
+    switch (kind) {
+    case PrimitiveKind::Box:
+        return fmt::format("Box {} {} {}", s.x, s.y, s.z);
+    case PrimitiveKind::Sphere:
+        return fmt::format("Sphere {} {} {}", r, Count(segments, 24), Count(rings, 16));
+    case PrimitiveKind::Capsule:
+        return fmt::format("Capsule {} {} {} {}", r, h, Count(segments, 24), Count(rings, 6));
+    case PrimitiveKind::Cylinder:
+        return fmt::format("Cylinder {} {} {}", r, h, Count(segments, 24));
+    case PrimitiveKind::Torus:
+        return fmt::format("Torus {} {} {} {}", r, m, Count(segments, 32), Count(rings, 12));
+    case PrimitiveKind::Plane:
+        return fmt::format("Plane {} {} {} {}", s.x, s.z, Count(segments, 1), Count(rings, 1));
+    case PrimitiveKind::Quad:
+        return fmt::format("Quad {} {}", s.x, s.y);
+    }
+    return "Box 1 1 1";
+}
+
+MeshPtr PrimitiveMesh::SharedMesh() const {
+    PrimitiveShape s = shape();
+    auto* cache = world().FindSubsystem<ContentCache>();
+    if (!cache) return s.Build();
+    return std::static_pointer_cast<Mesh>(cache->SharedAsset(
+        typeid(Mesh), "primitive " + s.Key(), [&s]() -> std::shared_ptr<void> { return s.Build(); }));
+}
+
 std::vector<MaterialPtr> PrimitiveMesh::BuildMaterials() const {
     std::vector<MaterialPtr> out;
-    for (auto& spec : materials)
-        out.push_back(spec.Build());
-    if (out.empty()) out.push_back(Material::Create("Toon", gameObject().name()));
+    for (auto& m : materials)
+        if (m) out.push_back(m);
+    if (out.empty()) {
+        auto* cache = world().FindSubsystem<ContentCache>();
+        auto make = []() -> std::shared_ptr<void> { return Material::Create("Toon", "Default"); };
+        out.push_back(
+            cache ? std::static_pointer_cast<Material>(cache->SharedAsset(typeid(Material), "default", make))
+                  : Material::Create("Toon", "Default"));
+    }
     return out;
 }
 
 MeshRenderer& PrimitiveMesh::Apply() {
     auto* renderer = gameObject().GetComponent<MeshRenderer>();
     if (!renderer) renderer = gameObject().AddComponent<MeshRenderer>();
-    MeshPtr mesh = BuildMesh();
+    MeshPtr mesh = SharedMesh();
     renderer->SetMesh(mesh);
     renderer->SetSharedMaterials(BuildMaterials());
     _applied = true;

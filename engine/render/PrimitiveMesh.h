@@ -9,6 +9,7 @@
 // centre) and `minorRadius`. `segments` and `rings` pick the tessellation (0: the builder's
 // defaults): around and along for round kinds, divisions along X and Z for a plane.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -21,6 +22,21 @@ class MeshRenderer;
 
 enum class PrimitiveKind : uint8_t { Box, Sphere, Capsule, Cylinder, Torus, Plane, Quad };
 
+// The parameters of one primitive: equal shapes (after the builders' limits) give equal keys, so
+// a mesh built once serves every renderer that asks for the same shape.
+struct PrimitiveShape {
+    PrimitiveKind kind = PrimitiveKind::Box;
+    Vector3 size{1};
+    float radius = 0.5f;
+    float height = 2;
+    float minorRadius = 0.15f;
+    int segments = 0;
+    int rings = 0;
+
+    MeshPtr Build() const;
+    std::string Key() const;
+};
+
 class PrimitiveMesh : public Component {
     DR_COMPONENT(PrimitiveMesh)
 public:
@@ -31,12 +47,18 @@ public:
     float minorRadius = 0.15f;
     int segments = 0;
     int rings = 0;
-    // One per slot; none gives one white toon material.
-    std::vector<MaterialSpec> materials;
+    // One per slot, shared with every other user of the same file (or, written inline, with every
+    // copy of this object); none gives the shared white toon material.
+    std::vector<MaterialPtr> materials;
 
-    MeshPtr BuildMesh() const;
+    PrimitiveShape shape() const { return {kind, size, radius, height, minorRadius, segments, rings}; }
+    // A new mesh of this shape.
+    MeshPtr BuildMesh() const { return shape().Build(); }
+    // The mesh of this shape the world's content cache keeps (built on first use), or a new one
+    // when the world has no cache.
+    MeshPtr SharedMesh() const;
     std::vector<MaterialPtr> BuildMaterials() const;
-    // Builds both and sets them on the object's renderer (again, if called again).
+    // Puts the shared mesh and the materials on the object's renderer (again, if called again).
     MeshRenderer& Apply();
 
     // Builds once: a clone of a built object already carries the built renderer.

@@ -1,6 +1,6 @@
 // The render components scenes and prefabs may name, with their authored fields. Meshes,
-// materials and textures made in code are not fields: data says them through PrimitiveMesh,
-// CharacterModel and RenderSettingsSetter.
+// materials and textures are named by content path (RenderAssets.cpp) or said through
+// PrimitiveMesh, CharacterModel and RenderSettingsSetter.
 #include "engine/content/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterModel.h"
@@ -29,6 +29,8 @@ DR_ENUM_NAMES(ParticleStopAction, {"None", ParticleStopAction::None},
 DR_ENUM_NAMES(PrimitiveKind, {"Box", PrimitiveKind::Box}, {"Sphere", PrimitiveKind::Sphere},
               {"Capsule", PrimitiveKind::Capsule}, {"Cylinder", PrimitiveKind::Cylinder},
               {"Torus", PrimitiveKind::Torus}, {"Plane", PrimitiveKind::Plane}, {"Quad", PrimitiveKind::Quad})
+DR_ENUM_NAMES(BlendMode, {"Opaque", BlendMode::Opaque}, {"Alpha", BlendMode::Alpha},
+              {"Additive", BlendMode::Additive})
 
 // A viewport rectangle: [x, y, width, height].
 template <>
@@ -102,6 +104,10 @@ template <>
 bool ReadValue<NamedValues<float>>(const Json& j, NamedValues<float>& out, ReadContext& ctx) {
     return ReadNamed(j, out, ctx);
 }
+template <>
+bool ReadValue<NamedValues<TexturePtr>>(const Json& j, NamedValues<TexturePtr>& out, ReadContext& ctx) {
+    return ReadNamed(j, out, ctx);
+}
 
 namespace {
 // Every name must be a property of that kind the shader declares.
@@ -134,11 +140,18 @@ void MaterialSpec::FromJson(JsonReader& r) {
         r.Fail("shader", fmt::format("a built-in shader (one of {}), got \"{}\"", list, shader));
         return;
     }
-    r.Field("name", name).Field("colors", colors).Field("floats", floats).Field("doubleSided", doubleSided);
+    r.Field("name", name)
+        .Field("colors", colors)
+        .Field("floats", floats)
+        .Field("textures", textures)
+        .Field("doubleSided", doubleSided)
+        .Field("renderQueue", renderQueue);
     if (r.ok() && info) {
-        if (CheckNames(r, *info, colors, "colors", MaterialValue::Kind::Vector, "colour"))
-            CheckNames(r, *info, floats, "floats", MaterialValue::Kind::Float, "number");
+        if (CheckNames(r, *info, colors, "colors", MaterialValue::Kind::Vector, "colour") &&
+            CheckNames(r, *info, floats, "floats", MaterialValue::Kind::Float, "number"))
+            CheckNames(r, *info, textures, "textures", MaterialValue::Kind::Texture, "texture");
     }
+    if (r.ok() && (renderQueue < -1 || renderQueue > 5000)) r.Fail("renderQueue", "a queue from 0 to 5000");
 }
 
 namespace {
@@ -165,10 +178,26 @@ REGISTER_COMPONENT(Camera) {
 
 REGISTER_COMPONENT(Light) { fields.Add("color", &Light::color).Add("intensity", &Light::intensity); }
 
-REGISTER_COMPONENT(MeshRenderer) { RendererFields(fields); }
+namespace {
+template <typename T>
+void MaterialSlots(ComponentFields<T>& f) {
+    f.AddProperty(
+        "materials", [](const T& r) { return r.sharedMaterials(); },
+        [](T& r, std::vector<MaterialPtr> m) { r.SetSharedMaterials(std::move(m)); });
+}
+} // namespace
+
+REGISTER_COMPONENT(MeshRenderer) {
+    RendererFields(fields);
+    MaterialSlots(fields);
+    fields.AddProperty(
+        "mesh", [](const MeshRenderer& r) { return r.mesh(); },
+        [](MeshRenderer& r, MeshPtr m) { r.SetMesh(std::move(m)); });
+}
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
     RendererFields(fields);
+    MaterialSlots(fields);
     fields.Add("bones", &SkinnedMeshRenderer::bones);
 }
 
@@ -200,6 +229,9 @@ REGISTER_COMPONENT(ParticleSystem) {
         .Add("colorOverLifetime", &ParticleSystem::colorOverLifetime)
         .Add("colorStart", &ParticleSystem::colorStart)
         .Add("colorEnd", &ParticleSystem::colorEnd);
+    fields.MethodFn("Play", [](ParticleSystem& p) { p.Play(); }).MethodFn("Stop", [](ParticleSystem& p) {
+        p.Stop();
+    });
 }
 
 REGISTER_COMPONENT(TrailRenderer) {
@@ -215,7 +247,8 @@ REGISTER_COMPONENT(TrailRenderer) {
 
 REGISTER_COMPONENT(SpriteRenderer) {
     RendererFields(fields);
-    fields.Add("color", &SpriteRenderer::color)
+    fields.Add("sprite", &SpriteRenderer::sprite)
+        .Add("color", &SpriteRenderer::color)
         .Add("size", &SpriteRenderer::size)
         .Add("billboard", &SpriteRenderer::billboard)
         .Add("flipX", &SpriteRenderer::flipX)
@@ -259,7 +292,8 @@ REGISTER_COMPONENT(CharacterModel) {
 }
 
 REGISTER_COMPONENT(RenderSettingsSetter) {
-    fields.Add("sky", &RenderSettingsSetter::sky)
+    fields.Add("skybox", &RenderSettingsSetter::skybox)
+        .Add("sky", &RenderSettingsSetter::sky)
         .Add("skyColor", &RenderSettingsSetter::skyColor)
         .Add("horizonColor", &RenderSettingsSetter::horizonColor)
         .Add("skyExponent", &RenderSettingsSetter::skyExponent)

@@ -6,7 +6,11 @@ namespace Engine {
 
 void RenderSettingsSetter::Apply() const {
     RenderSettings& s = RenderSettings::Get();
-    if (sky) {
+    Color horizon = horizonColor;
+    if (skybox) {
+        s.skybox = skybox;
+        horizon = skybox->GetColor("_Color2", horizonColor);
+    } else if (sky) {
         auto m = Material::Create("Skybox", "Sky");
         m->SetColor("_SkyColor1", skyColor);
         m->SetColor("_Color2", horizonColor);
@@ -17,7 +21,7 @@ void RenderSettingsSetter::Apply() const {
     }
     s.fog = fog;
     s.fogMode = fogMode;
-    s.fogColor = fogFromHorizon ? horizonColor : fogColor;
+    s.fogColor = fogFromHorizon ? horizon : fogColor;
     s.fogStartDistance = fogStartDistance;
     s.fogEndDistance = fogEndDistance;
     s.fogDensity = fogDensity;

@@ -10,7 +10,10 @@ namespace Engine {
 class RenderSettingsSetter : public Component {
     DR_COMPONENT(RenderSettingsSetter)
 public:
-    // A gradient sky ("Skybox" shader): `skyColor` overhead, `horizonColor` at the horizon.
+    // A sky material (a "Skybox" shader material file); when set it is the sky, and its "_Color2" is
+    // the horizon colour fog may take.
+    MaterialPtr skybox;
+    // Else a gradient sky ("Skybox" shader): `skyColor` overhead, `horizonColor` at the horizon.
     bool sky = false;
     Color skyColor{0.25f, 0.55f, 0.95f, 1};
     Color horizonColor{0.85f, 0.92f, 1.0f, 1};

@@ -73,7 +73,26 @@ void CameraBrain::OnAfterLateUpdate() {
     bool cut = v != _live.get();
     _live = v;
     v->UpdateState(Time::deltaTime(), cut);
-    if (_camera) _camera->SetPositionAndRotation(v->state().rawPosition, v->state().rawOrientation);
+    if (!_camera) return;
+    Vector3 position = v->state().rawPosition;
+    Quaternion rotation = v->state().rawOrientation;
+    std::erase_if(_offsets, [](const Ref<Transform>& t) { return !t; });
+    for (auto& t : _offsets) {
+        position += rotation * t->localPosition();
+        rotation = rotation * t->localRotation();
+    }
+    _camera->SetPositionAndRotation(position, rotation);
+}
+
+void CameraBrain::AddOffsetSource(Transform* source) {
+    if (!source) return;
+    for (auto& t : _offsets)
+        if (t.get() == source) return;
+    _offsets.emplace_back(source);
+}
+
+void CameraBrain::RemoveOffsetSource(Transform* source) {
+    std::erase_if(_offsets, [source](const Ref<Transform>& t) { return !t || t.get() == source; });
 }
 
 } // namespace Engine::Rig

@@ -63,6 +63,12 @@ public:
     void Register(VirtualCamera* v);
     void Unregister(VirtualCamera* v);
 
+    // Transforms whose local position and rotation are added, in the camera's own frame, to the
+    // pose written to the camera: shakes ride on whatever the rig does and never feed back into
+    // its damping. A destroyed source drops out by itself.
+    void AddOffsetSource(Transform* source);
+    void RemoveOffsetSource(Transform* source);
+
     void OnAfterLateUpdate() override;
     int Order() const override { return -100; } // before the slicer and renderer read the pose
 
@@ -71,6 +77,7 @@ private:
     Ref<Transform> _camera;
     std::vector<Ref<VirtualCamera>> _cameras;
     Ref<VirtualCamera> _live;
+    std::vector<Ref<Transform>> _offsets;
 };
 
 } // namespace Engine::Rig

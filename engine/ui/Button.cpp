@@ -5,7 +5,8 @@
 namespace Engine::UI {
 
 Button::Button(const Button& o)
-    : Selectable(o), idleAnimation(o.idleAnimation), idleScale(o.idleScale), idlePeriod(o.idlePeriod) {}
+    : Selectable(o), onClick(o.onClick), idleAnimation(o.idleAnimation), idleScale(o.idleScale),
+      idlePeriod(o.idlePeriod) {}
 
 void Button::SetIdleAnimation(bool on) {
     if (on != idleAnimation) _idleTime = 0;

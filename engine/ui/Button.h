@@ -2,7 +2,7 @@
 // A clickable element: onClick fires when the pointer goes down and up on it while it is
 // interactable. Pressing shows the tint and scale feedback of Selectable; an optional idle loop
 // pulses its scale while it waits (a call to action), and a Shine on the same object sweeps light.
-#include "engine/core/Event.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine::UI {
@@ -13,7 +13,7 @@ public:
     Button() = default;
     Button(const Button& o);
 
-    Event<> onClick;
+    SceneEvent<> onClick; // authored calls run first, then listeners added in code
     bool idleAnimation = false;
     float idleScale = 1.06f; // peak of the pulse
     float idlePeriod = 1.2f; // seconds of real time for one grow-and-shrink

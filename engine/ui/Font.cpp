@@ -67,6 +67,7 @@ void Match(const std::string& family, std::string& path, std::string& matchedFam
 
 struct Font::Impl {
     FT_Face face = nullptr;
+    std::string bytes; // a face opened from memory reads these for its whole life
     int pixelSize = 0;
     ~Impl() {
         if (face) FT_Done_Face(face);
@@ -75,22 +76,34 @@ struct Font::Impl {
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::Load(const std::string& path) {
+std::shared_ptr<Font> Font::Open(std::string name, std::string bytes, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = why;
+        else
+            Log::ErrorF("UI font \"{}\": {}", name, why);
+        return std::shared_ptr<Font>();
+    };
     FT_Library lib = Library();
-    if (!lib) return nullptr;
+    if (!lib) return fail("FreeType failed to start");
     auto font = std::shared_ptr<Font>(new Font());
     font->_impl = std::make_unique<Impl>();
-    if (FT_New_Face(lib, path.c_str(), 0, &font->_impl->face) != 0 || !font->_impl->face) {
+    bool fromMemory = !bytes.empty();
+    int opened = 0;
+    if (fromMemory) {
+        font->_impl->bytes = std::move(bytes);
+        opened = FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(font->_impl->bytes.data()),
+                                    static_cast<FT_Long>(font->_impl->bytes.size()), 0, &font->_impl->face);
+    } else {
+        opened = FT_New_Face(lib, name.c_str(), 0, &font->_impl->face);
+    }
+    if (opened != 0 || !font->_impl->face) {
         font->_impl->face = nullptr;
-        Log::ErrorF("UI font \"{}\": FreeType cannot read this file; expected a TrueType or OpenType font",
-                    path);
-        return nullptr;
+        return fail("FreeType cannot read this file; expected a TrueType or OpenType font");
     }
     FT_Face f = font->_impl->face;
-    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) {
-        Log::ErrorF("UI font \"{}\": not a scalable font; expected a TrueType or OpenType font", path);
-        return nullptr;
-    }
+    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0)
+        return fail("not a scalable font; expected a TrueType or OpenType font");
     FT_Select_Charmap(f, FT_ENCODING_UNICODE);
     float upem = static_cast<float>(f->units_per_EM);
     font->_ascender = static_cast<float>(f->ascender) / upem;
@@ -98,14 +111,24 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     font->_lineHeight = static_cast<float>(f->height) / upem;
     font->_hasKerning = FT_HAS_KERNING(f);
     font->_family = f->family_name ? f->family_name : "";
-    font->_path = path;
+    font->_path = name;
     font->_id = g_nextFontId++;
     return font;
 }
 
-std::shared_ptr<Font> Font::Find(const std::string& family) {
+std::shared_ptr<Font> Font::Load(const std::string& path) { return Open(path, {}, nullptr); }
+
+std::shared_ptr<Font> Font::FromMemory(std::string name, std::string bytes, std::string& error) {
+    if (bytes.empty()) {
+        error = "a TrueType or OpenType font, got an empty file";
+        return nullptr;
+    }
+    return Open(std::move(name), std::move(bytes), &error);
+}
+
+std::shared_ptr<Font> Font::Find(const std::string& family, const std::string& style) {
     std::string path, matched;
-    Match(family, path, matched);
+    Match(style.empty() ? family : family + ":style=" + style, path, matched);
     if (path.empty()) {
         Log::ErrorF("UI font \"{}\": fontconfig found no font at all; install the fonts-dejavu-core package",
                     family);

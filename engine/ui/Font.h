@@ -19,10 +19,13 @@ public:
     static constexpr const char* DefaultFamily = "DejaVu Sans";
     // The default interface font; null (with one clear logged error) when fontconfig has no font.
     static std::shared_ptr<Font> Default();
-    // A family looked up through fontconfig; null with a logged error when it is not installed.
-    static std::shared_ptr<Font> Find(const std::string& family);
+    // A family looked up through fontconfig (with a style such as "Bold" if given); null with a
+    // logged error when it is not installed.
+    static std::shared_ptr<Font> Find(const std::string& family, const std::string& style = {});
     // A font file; null with a logged error naming the file when FreeType cannot read it.
     static std::shared_ptr<Font> Load(const std::string& path);
+    // A font file's bytes (a content asset); null with `error` saying what was expected.
+    static std::shared_ptr<Font> FromMemory(std::string name, std::string bytes, std::string& error);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -48,6 +51,7 @@ public:
 
 private:
     Font() = default;
+    static std::shared_ptr<Font> Open(std::string name, std::string bytes, std::string* error);
     struct Impl;
     std::unique_ptr<Impl> _impl;
     std::string _family;

@@ -1,8 +1,10 @@
 #pragma once
-// The interface sample: a title, three buttons, a progress bar, a radial timer and a tap counter,
-// authored as the prefab content/ui/Sample.json and driven by its SampleScreenController. PLAY
-// counts a tap and advances the progress; BOOST toggles the idle pulse and shine of itself; RESET
-// clears both. Shown by `discrail --ui-sample`.
+// The interface sample: a tap counter, a title, a card with stars, a progress bar and a timer ring,
+// and three buttons, all authored in content/ui/Sample.json with its sprites, fonts, texts and
+// button calls: PLAY counts a tap, advances the progress by a tenth, winds the timer ring back an
+// eighth and pops; BOOST toggles its own idle pulse and shine; RESET clears the count, the progress
+// and the ring. No code wires it: the record below only finds the pieces by name for the app's
+// report and for tests. Shown by `discrail --ui-sample`.
 #include <string>
 
 #include "engine/core/World.h"
@@ -11,6 +13,7 @@ namespace Engine::UI {
 
 class Button;
 class Canvas;
+class Counter;
 class Image;
 class Progressor;
 class Text;
@@ -21,28 +24,28 @@ struct SampleScreen {
     View* panel = nullptr;
     Text* title = nullptr;
     Text* counter = nullptr;
+    Counter* tapCounter = nullptr;
     Button* play = nullptr;
     Button* boost = nullptr;
     Button* reset = nullptr;
     Progressor* progress = nullptr;
     Image* progressFill = nullptr;
     Image* timer = nullptr;
-    int taps = 0;
     // Why the screen could not be built (then every piece above is null).
     std::string error;
 
     bool ok() const { return canvas != nullptr; }
+    int taps() const;
 };
 
 inline constexpr const char* kSamplePrefab = "ui/Sample";
 
 // Instantiates the sample prefab from the world's content folder. The record lives as long as the
-// canvas. A refused or incomplete file is logged and gives an empty record carrying the message
-// (one per thread, emptied again by the next failure), with nothing left in the world.
+// world (one per build). A refused or incomplete file is logged and gives an empty record carrying
+// the message (one per thread, emptied again by the next failure), with nothing left in the world.
 SampleScreen& BuildSampleScreen(World& world);
 
-// Sample colours, for checks of the drawn screen.
-inline constexpr Color kSampleBackground{0.09f, 0.11f, 0.17f, 1};
+// Sample colour, for checks of the drawn screen.
 inline constexpr Color kSampleFill{0.20f, 0.78f, 0.45f, 1};
 
 } // namespace Engine::UI

@@ -9,7 +9,8 @@ namespace Engine::UI {
 
 Slider::Slider(const Slider& o)
     : Selectable(o), direction(o.direction), minValue(o.minValue), maxValue(o.maxValue),
-      wholeNumbers(o.wholeNumbers), fillRect(o.fillRect), handleRect(o.handleRect), _value(o._value) {}
+      wholeNumbers(o.wholeNumbers), fillRect(o.fillRect), handleRect(o.handleRect),
+      onValueChanged(o.onValueChanged), _value(o._value) {}
 
 void Slider::SetValue(float v, bool notify) {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);

@@ -2,7 +2,7 @@
 // A value between minValue and maxValue set by pressing or dragging along it. It stretches
 // `fillRect` from the start to the value and keeps `handleRect` anchored at the value; both are
 // children of one area (usually the slider itself) whose rectangle is the track.
-#include "engine/core/Event.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine::UI {
@@ -21,7 +21,7 @@ public:
     bool wholeNumbers = false;
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
-    Event<float> onValueChanged;
+    SceneEvent<float> onValueChanged; // a call without an argument gets the new value
 
     float value() const { return _value; }
     void SetValue(float v, bool notify = true);

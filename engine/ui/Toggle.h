@@ -1,7 +1,7 @@
 #pragma once
 // An on/off switch: a click flips isOn and reports the new value; its `graphic` (a check mark) is
 // drawn only while it is on.
-#include "engine/core/Event.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine::UI {
@@ -10,10 +10,11 @@ class Toggle final : public Selectable {
     DR_COMPONENT(Toggle)
 public:
     Toggle() = default;
-    Toggle(const Toggle& o) : Selectable(o), graphic(o.graphic), _isOn(o._isOn) {}
+    Toggle(const Toggle& o)
+        : Selectable(o), graphic(o.graphic), onValueChanged(o.onValueChanged), _isOn(o._isOn) {}
 
     Ref<Graphic> graphic;
-    Event<bool> onValueChanged;
+    SceneEvent<bool> onValueChanged; // a call without an argument gets the new state
 
     bool isOn() const { return _isOn; }
     void SetIsOn(bool on, bool notify = true);

@@ -1,5 +1,5 @@
 // The interface components scenes and prefabs may name, with their authored fields. Sprites and
-// fonts are made in code; a scene's images are shapes and colours, its labels use the default font.
+// fonts are named by content path (UiAssets.cpp); a label without a font uses the default one.
 #include <algorithm>
 #include <cmath>
 
@@ -103,18 +103,28 @@ REGISTER_COMPONENT(RectTransform) {
 
 REGISTER_COMPONENT(Image) {
     GraphicFields(fields);
-    fields.Add("shape", &Image::shape)
+    fields.Add("sprite", &Image::sprite)
+        .Add("shape", &Image::shape)
         .Add("cornerRadius", &Image::cornerRadius)
         .Add("ringThickness", &Image::ringThickness)
         .Add("fillMethod", &Image::fillMethod)
         .Add("fillAmount", &Image::fillAmount)
         .Add("fillOrigin", &Image::fillOrigin)
         .Add("fillClockwise", &Image::fillClockwise);
+    fields
+        .MethodFn<float>("SetFillAmount", [](Image& i, float v) { i.fillAmount = std::clamp(v, 0.0f, 1.0f); })
+        // Winds the fill on by `step` and round: a ring that empties restarts full.
+        .MethodFn<float>("StepFillAmount", [](Image& i, float step) {
+            float v = i.fillAmount + step;
+            v -= std::floor(v);
+            i.fillAmount = v <= 1e-4f ? 1.0f : v;
+        });
 }
 
 REGISTER_COMPONENT(Text) {
     GraphicFields(fields);
     fields.Add("text", &Text::text)
+        .Add("font", &Text::font)
         .Add("fontSize", &Text::fontSize)
         .Add("alignment", &Text::alignment)
         .Add("wrap", &Text::wrap)
@@ -122,19 +132,28 @@ REGISTER_COMPONENT(Text) {
         .Add("bestFit", &Text::bestFit)
         .Add("minSize", &Text::minSize)
         .Add("maxSize", &Text::maxSize);
+    fields.Method("SetText", &Text::SetText);
 }
 
 REGISTER_COMPONENT(Button) {
     SelectableFields(fields);
-    fields.Add("idleAnimation", &Button::idleAnimation)
+    fields.Add("onClick", &Button::onClick)
+        .Add("idleAnimation", &Button::idleAnimation)
         .Add("idleScale", &Button::idleScale)
         .Add("idlePeriod", &Button::idlePeriod);
+    fields.Method("Click", &Button::Click)
+        .Method("SetIdleAnimation", &Button::SetIdleAnimation)
+        .MethodFn("ToggleIdleAnimation", [](Button& b) { b.SetIdleAnimation(!b.idleAnimation); });
 }
 
 // Awake shows the state on the check mark.
 REGISTER_COMPONENT(Toggle) {
     SelectableFields(fields);
-    fields.Add("graphic", &Toggle::graphic).Add("isOn", &Toggle::_isOn);
+    fields.Add("graphic", &Toggle::graphic)
+        .Add("isOn", &Toggle::_isOn)
+        .Add("onValueChanged", &Toggle::onValueChanged);
+    fields.MethodFn<bool>("SetIsOn", [](Toggle& t, bool on) { t.SetIsOn(on); })
+        .MethodFn("Flip", [](Toggle& t) { t.SetIsOn(!t.isOn()); });
 }
 
 // The value is kept in range at read time (the range keys sort before it, and whole-number
@@ -147,12 +166,14 @@ REGISTER_COMPONENT(Slider) {
         .Add("wholeNumbers", &Slider::wholeNumbers)
         .Add("fillRect", &Slider::fillRect)
         .Add("handleRect", &Slider::handleRect)
+        .Add("onValueChanged", &Slider::onValueChanged)
         .AddProperty(
             "value", [](const Slider& s) { return s._value; },
             [](Slider& s, float v) {
                 v = Clamped(v, s.minValue, s.maxValue);
                 s._value = v;
             });
+    fields.MethodFn<float>("SetValue", [](Slider& s, float v) { s.SetValue(v); });
 }
 
 REGISTER_COMPONENT(CanvasGroup) {
@@ -169,6 +190,10 @@ REGISTER_COMPONENT(View) {
         .Add("autoHideAfterShow", &View::autoHideAfterShow)
         .Add("autoHideAfterShowDelay", &View::autoHideAfterShowDelay)
         .Add("useUnscaledTime", &View::useUnscaledTime);
+    fields.MethodFn("Show", [](View& v) { v.Show(); })
+        .MethodFn("Hide", [](View& v) { v.Hide(); })
+        .MethodFn("ShowInstant", [](View& v) { v.Show(true); })
+        .MethodFn("HideInstant", [](View& v) { v.Hide(true); });
 }
 
 // The authored value is shown at once, without animating from zero; Awake draws it.
@@ -183,6 +208,8 @@ REGISTER_COMPONENT(Progressor) {
         .AddProperty(
             "value", [](const Progressor& p) { return p._value; },
             [](Progressor& p, float v) { p._value = p._from = p._to = Clamped(v, p.minValue, p.maxValue); });
+    fields.MethodFn<float>("SetValue", [](Progressor& p, float v) { p.SetValue(v); })
+        .MethodFn<float>("AddValue", [](Progressor& p, float v) { p.SetValue(p.targetValue() + v); });
 }
 
 REGISTER_COMPONENT(Shine) {
@@ -192,6 +219,9 @@ REGISTER_COMPONENT(Shine) {
         .Add("duration", &Shine::duration)
         .Add("interval", &Shine::interval)
         .Add("playOnEnable", &Shine::playOnEnable);
+    fields.Method("Play", &Shine::Play).Method("Stop", &Shine::Stop).MethodFn("TogglePlaying", [](Shine& s) {
+        s.isPlaying() ? s.Stop() : s.Play();
+    });
 }
 
 } // namespace Engine::UI

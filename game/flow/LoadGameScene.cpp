@@ -26,13 +26,14 @@ namespace {
 // still hands over).
 void ResolveContentPath(Engine::VideoPlayer& player) {
     if (player.path.empty()) return;
-    std::string why;
-    if (!Engine::ContentCache::IsInsideContent(player.path, why)) {
+    static constexpr std::string_view kVideo[] = {".mp4", ".webm", ".mkv", ".mov", ".ogv"};
+    std::string inside, why;
+    if (!Engine::ContentCache::NormalizeAssetPath(player.path, kVideo, inside, why)) {
         Engine::Log::ErrorF("LoadGameScene: video path \"{}\": expected {}", player.path, why);
         player.path.clear();
         return;
     }
-    player.path = (player.world().GetSubsystem<Engine::ContentCache>().root() / player.path).string();
+    player.path = (player.world().GetSubsystem<Engine::ContentCache>().root() / inside).string();
 }
 } // namespace
 

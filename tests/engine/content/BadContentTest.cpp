@@ -80,7 +80,7 @@ const BadCase kCases[] = {
     {"nested too deep", {{kBad, Deep(200)}}, "expected at most 128 levels of children"},
     {"missing prefab",
      {{kBad, R"({"objects": [{"prefab": "prefabs/None"}]})"}},
-     "prefabs/None.json: (document): expected an existing content file"},
+     "scenes/Bad.json: /objects/0/prefab: expected an existing content file"},
     {"bad field inside a prefab",
      {{kBad, R"({"objects": [{"prefab": "prefabs/P"}]})"},
       {"prefabs/P.json", R"({"components": [{"type": "Probe", "fields": {"count": 1.5}}]})"}},

@@ -8,6 +8,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/feedback/FeedbackPlayer.h"
+#include "engine/rig/VirtualCamera.h"
 #include "support/TestWorld.h"
 
 using namespace Engine;
@@ -154,6 +155,42 @@ TEST(FeedbackPlayer, ReplaysAndStopsSettleEveryStepAndSpawnedEffectsCleanUp) {
     tw.Step(30);
     EXPECT_EQ(tw.scene().objectCount(), before) << "spawned effects destroyed themselves";
     EXPECT_TRUE(effect->GetComponent<ParticleSystem>()) << "the template stays";
+}
+
+// The rig writes the camera after every LateUpdate, so a shake must ride on its pose, not on the
+// camera's transform (which the rig would overwrite), and must leave the pose exact afterwards.
+TEST(FeedbackPlayer, ACameraShakeRidesOnTheCameraRigAndSettlesOnItsPose) {
+    TestWorld tw(0.02f);
+    auto* cam = tw.Create("camera");
+    tw.world().GetSubsystem<Rig::CameraBrain>().SetCamera(&cam->transform());
+    auto* vcam = tw.CreateWith<Rig::VirtualCamera>("vcam");
+    vcam->transform().SetPosition({0, 5, -10});
+    auto* player = tw.CreateWith<FeedbackPlayer>("feedback");
+    FeedbackStep shake = Step(FeedbackStepKind::CameraShake, 0, 0.3f);
+    shake.amount = {1, 1, 0};
+    player->steps = {shake};
+    tw.Step();
+    const Vector3 pose = cam->transform().position();
+    ASSERT_EQ(pose, Vector3(0, 5, -10));
+
+    player->Play();
+    float furthest = 0;
+    for (int i = 0; i < 15; ++i) {
+        tw.Step();
+        furthest = std::max(furthest, Math::Distance(cam->transform().position(), pose));
+    }
+    EXPECT_GT(furthest, 0.2f) << "the camera shook";
+    EXPECT_LT(furthest, 1.5f) << "within its strength";
+    tw.Step(5);
+    EXPECT_LT(Math::Distance(cam->transform().position(), pose), 1e-4f);
+    EXPECT_EQ(vcam->transform().position(), Vector3(0, 5, -10)) << "the rig's own state never moved";
+    size_t objects = tw.scene().objectCount();
+    GameObject* copy = tw.world().Instantiate(player->gameObject());
+    EXPECT_EQ(tw.scene().objectCount(), objects + 1) << "the shake offset is not part of the player's object";
+    tw.world().Destroy(&player->gameObject());
+    tw.world().Destroy(copy);
+    tw.Step();
+    EXPECT_EQ(tw.scene().objectCount(), objects - 2) << "the offset goes with its player";
 }
 
 TEST(FeedbackPlayer, SequencesComeFromSceneFieldsAndBadStepsAreRefusedWithTheirPointer) {

@@ -148,6 +148,14 @@ TEST(ParticleStopAction, AFinishedEffectDisablesOrDestroysItselfOnceItsChildrenA
         if (effect) {
             EXPECT_EQ(effect->activeSelf(), c.activeAfter);
         }
+        if (c.action == ParticleStopAction::Disable) {
+            // Reused from a pool: it plays again and puts itself away again.
+            effect->SetActive(true);
+            tw.Step();
+            EXPECT_GT(effect->GetComponent<ParticleSystem>()->particleCount(), 0);
+            tw.StepSeconds(1.0f);
+            EXPECT_FALSE(effect->activeSelf());
+        }
     }
 }
 

@@ -83,26 +83,26 @@ TEST_F(DevicePass, SampleScreenShowsItsFillAndTitleInkOverTheScene) {
     Engine::UI::SampleScreen& s = Engine::UI::BuildSampleScreen(_tw->world());
     _tw->Step();
     for (int i = 0; i < 3; ++i) {
-        _tw->Tap({kWidth * 0.5f, kHeight * (880.0f / 1920.0f)}); // PLAY
+        _tw->Tap({kWidth * 0.5f, kHeight * (600.0f / 1920.0f)}); // PLAY
         _tw->Step(3);
     }
     _tw->StepSeconds(1);
-    ASSERT_EQ(s.taps, 3);
+    ASSERT_EQ(s.taps(), 3);
     Engine::Image img = Frame();
     ASSERT_EQ(img.width, kWidth);
     ASSERT_EQ(img.height, kHeight);
-    // A quarter of the reference: the bar spans x 35..235 at y 302..320, 70% of it filled.
-    EXPECT_TRUE(Near(img.AtScreen(5, 5), Engine::UI::kSampleBackground)) << "the interface covers the scene";
-    EXPECT_TRUE(Near(img.AtScreen(75, 311), Engine::UI::kSampleFill));
-    EXPECT_TRUE(Near(img.AtScreen(170, 308), Engine::UI::kSampleFill));
-    EXPECT_FALSE(Near(img.AtScreen(215, 311), Engine::UI::kSampleFill));
-    EXPECT_FALSE(Near(img.AtScreen(135, 280), Engine::UI::kSampleFill)) << "nothing green below the bar";
+    // A quarter of the reference: the fill spans x 42..228 at y 281..293, 70% of it filled.
+    EXPECT_FALSE(Near(img.AtScreen(5, 5), {1, 0, 1, 1})) << "the background picture covers the scene";
+    EXPECT_TRUE(Near(img.AtScreen(75, 287), Engine::UI::kSampleFill));
+    EXPECT_TRUE(Near(img.AtScreen(160, 284), Engine::UI::kSampleFill));
+    EXPECT_FALSE(Near(img.AtScreen(215, 287), Engine::UI::kSampleFill));
+    EXPECT_FALSE(Near(img.AtScreen(135, 250), Engine::UI::kSampleFill)) << "nothing green below the bar";
     int ink = 0, inkOutside = 0;
-    for (int y = 300; y < 480; ++y)
+    for (int y = 350; y < 440; ++y)
         for (int x = 0; x < kWidth; ++x) {
             Color c = img.AtScreen(x, y);
             bool yellow = c.r > 0.8f && c.g > 0.6f && c.b < 0.5f;
-            (y >= 375 && y < 425 ? ink : inkOutside) += yellow;
+            (y >= 380 && y < 430 ? ink : inkOutside) += yellow;
         }
     EXPECT_GT(ink, 600) << "the yellow title is drawn in its band";
     EXPECT_LT(inkOutside, 20);

@@ -11,6 +11,7 @@
 #include "engine/content/ContentCache.h"
 #include "engine/content/JsonRead.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Progressor.h"
 #include "engine/ui/SampleScreen.h"
 #include "engine/ui/Shine.h"
@@ -50,22 +51,29 @@ const BrokenCase kBroken[] = {
     {"UnnamedAlignment",
      [](std::string t) {
          return Edit(t, [](Json& d) {
-             d["/children/1/children/0/components/1/fields/alignment"_json_pointer] = "Centre";
+             d["/children/1/children/1/components/1/fields/alignment"_json_pointer] = "Centre";
          });
      },
-     "/children/1/children/0/components/1/fields/alignment", "expected one of UpperLeft"},
-    {"DanglingCounter",
+     "/children/1/children/1/components/1/fields/alignment", "expected one of UpperLeft"},
+    {"UnknownButtonMethod",
      [](std::string t) {
-         return Edit(t, [](Json& d) { d["/components/1/fields/counter"_json_pointer] = 99; });
+         return Edit(t, [](Json& d) {
+             d["/children/1/children/4/components/2/fields/onClick/0/method"_json_pointer] = "Tap";
+         });
      },
-     "/components/1/fields/counter", "expected"},
-    {"ShineLeftOut",
+     "/children/1/children/4/components/2/fields/onClick/0/method", "expected a method Counter offers"},
+    {"MissingSprite",
      [](std::string t) {
-         return Edit(t, [](Json& d) { d["/components/1/fields"_json_pointer].erase("shine"); });
+         return Edit(t, [](Json& d) {
+             d["/children/0/components/1/fields/sprite"_json_pointer] = "ui/sample/No.png";
+         });
      },
-     "/components/1/fields", "expected \"shine\""},
-    {"NoController", [](std::string t) { return Edit(t, [](Json& d) { d["components"].erase(1); }); },
-     "/components", "expected a SampleScreenController"},
+     "/children/0/components/1/fields/sprite", "expected an existing content file"},
+    {"RenamedButton",
+     [](std::string t) {
+         return Edit(t, [](Json& d) { d["/children/1/children/4/name"_json_pointer] = "Start"; });
+     },
+     "(document)", "expected the piece \"Panel/Play\""},
 };
 
 class BrokenSample : public ::testing::TestWithParam<BrokenCase> {};
@@ -80,6 +88,7 @@ TEST_P(BrokenSample, GivesAnEmptyRecordNamingTheFileThePointerAndTheExpectation)
     TempDir dir;
     std::string text = c.breakIt(shipped);
     std::filesystem::create_directories(dir.File("ui"));
+    std::filesystem::copy(ContentCache::DefaultRoot() / "ui/sample", dir.File("ui/sample"));
     if (!text.empty()) std::ofstream(dir.File("ui/Sample.json")) << text;
     TestWorld tw;
     tw.world().GetSubsystem<ContentCache>().SetRoot(dir.path());
@@ -107,29 +116,30 @@ TEST(SampleScreen, BoostTogglesItsPulseAndShineAndResetClearsTheCountAndProgress
     tw.Step();
     EXPECT_FALSE(shine->isPlaying()) << "the shine waits for BOOST";
     for (int i = 0; i < 2; ++i) {
-        tw.Tap({540, 880}); // PLAY
+        tw.Tap({540, 600}); // PLAY
         tw.Step(3);
     }
-    ASSERT_EQ(s.taps, 2);
+    ASSERT_EQ(s.taps(), 2);
 
-    tw.Tap({540, 700}); // BOOST
+    tw.Tap({540, 420}); // BOOST
     tw.Step(3);
     EXPECT_TRUE(s.boost->idleAnimation);
     EXPECT_TRUE(shine->isPlaying());
-    tw.Tap({540, 700});
+    tw.Tap({540, 420});
     tw.Step(3);
     EXPECT_FALSE(s.boost->idleAnimation);
     EXPECT_FALSE(shine->isPlaying());
-    EXPECT_EQ(s.taps, 2) << "BOOST does not count";
+    EXPECT_EQ(s.taps(), 2) << "BOOST does not count";
 
-    tw.Tap({540, 520}); // RESET
+    tw.Tap({540, 240}); // RESET
     tw.Step(3);
-    EXPECT_EQ(s.taps, 0);
+    EXPECT_EQ(s.taps(), 0);
     EXPECT_EQ(s.counter->text, "Taps: 0");
     EXPECT_FLOAT_EQ(s.progress->targetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(s.timer->fillAmount, 0.75f) << "RESET sets the ring back where the file starts it";
 }
 
-// Each build is its own instance of the prefab with its own record and listeners.
+// Each build is its own instance of the prefab, its calls pointed at its own pieces.
 TEST(SampleScreen, TwoScreensCountTheirOwnTaps) {
     TestWorld tw;
     SampleScreen& a = BuildSampleScreen(tw.world());
@@ -139,8 +149,8 @@ TEST(SampleScreen, TwoScreensCountTheirOwnTaps) {
     a.play->onClick.Invoke();
     a.play->onClick.Invoke();
     b.play->onClick.Invoke();
-    EXPECT_EQ(a.taps, 2);
-    EXPECT_EQ(b.taps, 1);
+    EXPECT_EQ(a.taps(), 2);
+    EXPECT_EQ(b.taps(), 1);
     EXPECT_EQ(a.counter->text, "Taps: 2");
     EXPECT_EQ(b.counter->text, "Taps: 1");
 }
