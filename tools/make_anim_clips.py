@@ -369,11 +369,35 @@ def cam_lose():
     return c
 
 
+RIG_PITCH = 20  # the level cameras' rig looks down this many degrees
+
+
+def quat(axis, degrees):
+    h = math.radians(degrees) / 2
+    return (math.cos(h), axis[0] * math.sin(h), axis[1] * math.sin(h), axis[2] * math.sin(h))
+
+
+def qmul(a, b):
+    aw, ax, ay, az = a
+    bw, bx, by, bz = b
+    return (aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
+            aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw)
+
+
+def level_turn(yaw, pitch):
+    """A turn about the world's vertical (not the pitched rig's), then extra pitch, as the camera's
+    local rotation under the rig: [x, y, z, w], so the horizon stays level while the view swings."""
+    x, y = (1, 0, 0), (0, 1, 0)
+    rig, unrig = quat(x, RIG_PITCH), quat(x, -RIG_PITCH)
+    w, qx, qy, qz = qmul(qmul(qmul(unrig, quat(y, yaw)), rig), quat(x, pitch))
+    return (qx, qy, qz, w)
+
+
 def cam_crossed_win():
-    """Swings out to the side and turns back to the rider."""
+    """Swings out to the side and turns back to the rider, keeping the horizon level."""
     c = Clip("crossed_win", 1.6, False)
     c.pos("", [(0, (0, 0, 0)), (0.8, (1.6, 0.5, 0.6)), (1.6, (2.6, 0.6, 1.4))])
-    c.rot("", [(0, (0, 0, 0)), (0.8, (3, -12, 0)), (1.6, (5, -24, 0))])
+    c.rot("", [(0, (0, 0, 0, 1)), (0.8, level_turn(-20, 3)), (1.6, level_turn(-34, 5))])
     return c
 
 

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterBuilder.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
@@ -121,9 +122,13 @@ void BuildDemoScene(World& world) {
     co.body = Toon("Body", {0.95f, 0.35f, 0.3f, 1}, 0.025f);
     co.skin = Toon("Skin", {1.0f, 0.8f, 0.65f, 1}, 0.025f);
     CharacterParts hero = BuildCharacter(world, co);
-    hero.root->transform().SetPosition({0, 0, 3.5f});
+    hero.root->transform().SetPosition({1.2f, 0, 3.5f});
     hero.root->transform().SetRotation(Math::Euler(0, 200, 0));
     hero.root->AddComponent<DemoWalk>()->parts = hero;
+    GameObject* fig = world.CreateGameObject("Figure");
+    fig->transform().SetPosition({-0.8f, 0, 3.0f});
+    fig->transform().SetRotation(Math::Euler(0, 160, 0));
+    fig->AddComponent<Figure>();
 
     // The disc: a flat torus rim round a thin cylinder, with a trail.
     auto discMesh = std::make_shared<Mesh>();

@@ -16,6 +16,7 @@ Transform::Transform(const Transform& o)
 
 void Transform::Invalidate() {
     ++_version;
+    ++s_changes;
     _dirty = true;
     for (auto* c : _children)
         c->Invalidate();

@@ -77,6 +77,9 @@ public:
 
     // Bumped by every change to this transform's world pose.
     uint64_t version() const { return _version; }
+    // Bumped by every pose change of any transform (main thread), so a system that mirrors poses
+    // can tell in one comparison that nothing moved since it last looked.
+    static uint64_t changeCount() { return s_changes; }
 
 private:
     friend class GameObject;
@@ -95,6 +98,7 @@ private:
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _dirty = true;
     uint64_t _version = 1;
+    static inline uint64_t s_changes = 0;
 };
 
 } // namespace Engine

@@ -1,9 +1,6 @@
 // The feedback player as scene files name it: {"type": "FeedbackPlayer", "fields": {"steps": [
 //   {"kind": "ScalePunch", "duration": 0.25, "amount": [0.4, 0.4, 0.4]},
 //   {"kind": "Pause", "duration": 0.1}, {"kind": "Haptic", "haptic": "HeavyImpact"}]}}
-#include <algorithm>
-
-#include "engine/audio/Synth.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/feedback/FeedbackPlayer.h"
 
@@ -46,15 +43,8 @@ void FeedbackStep::FromJson(JsonReader& r) {
         r.Fail("duration", "a duration of 0 seconds or more");
     else if (timeScale < 0)
         r.Fail("timeScale", "a time scale of 0 or more");
-    else if (kind == FeedbackStepKind::Sound) {
-        auto names = Synth::PresetNames();
-        if (std::find(names.begin(), names.end(), sound) == names.end()) {
-            std::string known;
-            for (auto n : names)
-                known += (known.empty() ? "" : ", ") + std::string(n);
-            r.Fail("sound", "a sound preset, one of " + known);
-        }
-    }
+    else if (kind == FeedbackStepKind::Sound && !sound)
+        r.Fail("sound", "a sound for a Sound step: the path of a .wav file or {\"synth\": \"coin\"}");
 }
 
 REGISTER_COMPONENT(FeedbackPlayer) {

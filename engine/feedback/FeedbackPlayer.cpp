@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -47,8 +46,13 @@ std::vector<FeedbackPlayer::Scheduled> FeedbackPlayer::Schedule() const {
 
 float FeedbackPlayer::TotalDuration() const {
     float end = 0;
-    for (const Scheduled& s : Schedule())
-        end = std::max(end, s.at + std::max(0.0f, steps[s.step].duration));
+    for (const Scheduled& s : Schedule()) {
+        const FeedbackStep& step = steps[s.step];
+        // Sounds, bursts and haptic requests are fired and forgotten: they hold nothing up.
+        bool lasts = step.kind != FeedbackStepKind::Sound && step.kind != FeedbackStepKind::Particles &&
+                     step.kind != FeedbackStepKind::Haptic;
+        end = std::max(end, s.at + (lasts ? std::max(0.0f, step.duration) : 0.0f));
+    }
     return end;
 }
 
@@ -153,15 +157,17 @@ void FeedbackPlayer::RunStep(size_t index) {
         break;
     }
     case FeedbackStepKind::Sound: {
-        auto clip = Synth::Make(s.sound);
-        if (!clip) break;
+        if (!s.sound) {
+            Log::Warning("FeedbackPlayer: a sound step has no sound");
+            break;
+        }
         AudioSource* src = s.source.get();
         if (!src) src = GetComponent<AudioSource>();
         if (!src) {
             src = gameObject().AddComponent<AudioSource>();
             src->playOnAwake = false;
         }
-        src->PlayOneShot(std::move(clip), s.volume);
+        src->PlayOneShot(s.sound, s.volume);
         break;
     }
     case FeedbackStepKind::Particles: {

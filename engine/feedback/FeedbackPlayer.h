@@ -57,9 +57,9 @@ struct FeedbackStep {
     Ref<UI::Image> image;
     Color color{1, 1, 1, 0.8f};
 
-    // Sound: a synthesised preset ("tick", "whoosh", "pop", "coin", "drumroll") played once
-    // through `source` (the player's own AudioSource when left empty, added if it has none).
-    std::string sound;
+    // Sound: a clip (a WAV file or a synthesised preset, shared through the content cache) played
+    // once through `source` (the player's own AudioSource when left empty, added if it has none).
+    std::shared_ptr<AudioClip> sound;
     float volume = 1;
     Ref<AudioSource> source;
 
@@ -91,7 +91,8 @@ public:
     void Play();
     void Stop();
     bool isPlaying() const { return _playing; }
-    // From the first step's start to the end of the last step (pauses included).
+    // Until the last step that lasts (shake, punch, flash, freeze, pause) ends or the last
+    // fire-and-forget step (sound, particles, haptic) starts.
     float TotalDuration() const;
     // Overrides the shared haptic sink for this player (tests, or a game-specific router).
     void SetHapticSink(IHapticSink* sink) { _sink = sink; }

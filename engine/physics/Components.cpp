@@ -122,6 +122,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
         return;
     }
     _record->hasMovePosition = true;
+    _physics->_impl->movesPending = true;
     _record->movePosition = p;
 }
 
@@ -131,6 +132,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
         return;
     }
     _record->hasMoveRotation = true;
+    _physics->_impl->movesPending = true;
     _record->moveRotation = q;
 }
 

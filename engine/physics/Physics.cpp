@@ -74,7 +74,8 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 bool Physics::BoxCast(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
                       RaycastHit& hit, const Quaternion& orientation, float maxDistance, LayerMask layerMask,
                       QueryTriggerInteraction query) {
-    std::vector<RaycastHit> hits;
+    // Reused: a closest-hit sweep allocates nothing once the list has grown.
+    static thread_local std::vector<RaycastHit> hits;
     bool any = PhysicsWorld::Current().Sweep(PhysicsWorld::SweepShape::Box, halfExtents, center, orientation,
                                              direction, maxDistance, layerMask, query, hits, false);
     if (any) hit = hits.front();
@@ -93,7 +94,7 @@ std::vector<RaycastHit> Physics::BoxCastAll(const Vector3& center, const Vector3
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, LayerMask layerMask, QueryTriggerInteraction query) {
-    std::vector<RaycastHit> hits;
+    static thread_local std::vector<RaycastHit> hits;
     bool any =
         PhysicsWorld::Current().Sweep(PhysicsWorld::SweepShape::Sphere, Vector3(radius), origin,
                                       Math::Identity, direction, maxDistance, layerMask, query, hits, false);

@@ -5,6 +5,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -51,6 +52,7 @@ struct ShapeData {
 
 struct ColliderRecord {
     Collider* collider = nullptr;
+    const Transform* tf = nullptr; // the collider's own, kept so pose checks skip the object
     uint64_t id = 0;
     BodyRecord* body = nullptr; // attached body, null when static
     bool trigger = false;
@@ -100,7 +102,7 @@ struct JointRecord {
     BodyRecord* b = nullptr;
     bool broken = false;
     // Snapshot of the authored values the constraint was built from.
-    std::vector<float> built;
+    std::array<float, 20> built{};
 };
 
 bool LayersCollide(const btCollisionObject* a, const btCollisionObject* b);
@@ -166,6 +168,10 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool attachDirty = true;
     bool bodiesUnsorted = false;
+    // Queries bring over only poses that changed; anything else waits for the next full sync.
+    bool structureDirty = true;     // a collider, body or joint came or went
+    bool movesPending = false;      // MovePosition/MoveRotation since the last sync
+    uint64_t syncedChanges = ~0ull; // Transform::changeCount() when poses were last brought over
     std::map<PairKey, PairState> touching;
     std::map<PairKey, PairState> current;
     uint64_t steps = 0;
@@ -175,6 +181,7 @@ struct PhysicsImpl {
 
     // Scene -> Bullet.
     void Sync();
+    void SyncForQuery();
     void ApplyMoves(BodyRecord& b);
     btVector3 RefineNormal(const btVector3& n, const btCollisionObject* o0, int i0,
                            const btCollisionObject* o1, int i1) const;

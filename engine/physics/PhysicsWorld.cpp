@@ -222,10 +222,12 @@ void PhysicsWorld::AddCollider(Collider& c) {
     if (c._record) return;
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &c;
+    rec->tf = &c.transform();
     rec->id = c.GetInstanceID();
     c._record = rec.get();
     c._physics = this;
     _impl->colliders.push_back(std::move(rec));
+    _impl->structureDirty = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -241,6 +243,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     }
     c._record = nullptr;
     c._physics = nullptr;
+    _impl->structureDirty = true;
 }
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
@@ -253,6 +256,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     _impl->bodies.push_back(std::move(rec));
     _impl->bodiesUnsorted = true;
     _impl->attachDirty = true;
+    _impl->structureDirty = true;
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rb) {
@@ -272,6 +276,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     rb._record = nullptr;
     rb._physics = nullptr;
     _impl->attachDirty = true;
+    _impl->structureDirty = true;
 }
 
 void PhysicsWorld::AddJoint(CharacterJoint& j) {
@@ -282,6 +287,7 @@ void PhysicsWorld::AddJoint(CharacterJoint& j) {
     j._record = rec.get();
     j._physics = this;
     _impl->joints.push_back(std::move(rec));
+    _impl->structureDirty = true;
 }
 
 void PhysicsWorld::RemoveJoint(CharacterJoint& j) {
@@ -614,26 +620,26 @@ void PhysicsImpl::SyncJoint(JointRecord& j) {
         DestroyConstraint(j);
         return;
     }
-    std::vector<float> params = {cj.anchor.x,
-                                 cj.anchor.y,
-                                 cj.anchor.z,
-                                 cj.axis.x,
-                                 cj.axis.y,
-                                 cj.axis.z,
-                                 cj.swingAxis.x,
-                                 cj.swingAxis.y,
-                                 cj.swingAxis.z,
-                                 cj.connectedAnchor.x,
-                                 cj.connectedAnchor.y,
-                                 cj.connectedAnchor.z,
-                                 cj.lowTwistLimit,
-                                 cj.highTwistLimit,
-                                 cj.swing1Limit,
-                                 cj.swing2Limit,
-                                 cj.breakForce,
-                                 cj.breakTorque,
-                                 float(cj.autoConfigureConnectedAnchor),
-                                 float(cj.enableCollision)};
+    std::array<float, 20> params = {cj.anchor.x,
+                                    cj.anchor.y,
+                                    cj.anchor.z,
+                                    cj.axis.x,
+                                    cj.axis.y,
+                                    cj.axis.z,
+                                    cj.swingAxis.x,
+                                    cj.swingAxis.y,
+                                    cj.swingAxis.z,
+                                    cj.connectedAnchor.x,
+                                    cj.connectedAnchor.y,
+                                    cj.connectedAnchor.z,
+                                    cj.lowTwistLimit,
+                                    cj.highTwistLimit,
+                                    cj.swing1Limit,
+                                    cj.swing2Limit,
+                                    cj.breakForce,
+                                    cj.breakTorque,
+                                    float(cj.autoConfigureConnectedAnchor),
+                                    float(cj.enableCollision)};
     if (j.constraint && j.a == a && j.b == b && params == j.built) return;
     DestroyConstraint(j);
 
@@ -680,7 +686,7 @@ void PhysicsImpl::SyncJoint(JointRecord& j) {
     j.constraint = std::move(c);
     j.a = a;
     j.b = b;
-    j.built = std::move(params);
+    j.built = params;
 }
 
 BodyRecord* PhysicsImpl::EnsureBody(BodyRecord& b) {
@@ -730,6 +736,33 @@ void PhysicsImpl::Sync() {
         SyncBodyPose(*b);
     for (auto& j : joints)
         SyncJoint(*j);
+    structureDirty = false;
+    movesPending = false;
+    syncedChanges = Transform::changeCount();
+}
+
+// A query needs the shapes where the scene has them now, not the authored fields (mass, drag,
+// joint limits), which the next step picks up: so only what moved is brought over, and a query
+// after nothing moved costs one comparison.
+void PhysicsImpl::SyncForQuery() {
+    if (structureDirty || attachDirty || bodiesUnsorted || matrixVersion != Physics::layerMatrixVersion()) {
+        Sync();
+        return;
+    }
+    if (!movesPending && syncedChanges == Transform::changeCount()) return;
+    if (movesPending)
+        for (auto& b : bodies)
+            ApplyMoves(*b);
+    movesPending = false;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        ColliderRecord& c = *colliders[i];
+        if (c.dirty || c.tf->version() != c.seenVersion) SyncCollider(c);
+    }
+    for (auto& b : bodies)
+        if (b->shapeDirty) RebuildBodyShape(*b);
+    for (auto& b : bodies)
+        SyncBodyPose(*b);
+    syncedChanges = Transform::changeCount();
 }
 
 // ---- PhysicsWorld ----
@@ -742,6 +775,7 @@ PhysicsWorld& PhysicsWorld::Current() { return World::Current().GetSubsystem<Phy
 
 void PhysicsWorld::OnFixedStep(float dt) { _impl->Step(dt); }
 void PhysicsWorld::SyncFromScene() { _impl->Sync(); }
+void PhysicsWorld::SyncForQuery() { _impl->SyncForQuery(); }
 
 btSoftRigidDynamicsWorld& PhysicsWorld::bulletWorld() { return *_impl->dynamics; }
 btSoftBodyWorldInfo& PhysicsWorld::softBodyWorldInfo() { return _impl->dynamics->getWorldInfo(); }

@@ -43,9 +43,12 @@ public:
     void AddJoint(CharacterJoint& j);
     void RemoveJoint(CharacterJoint& j);
 
-    // Brings Bullet up to date with every transform and authored field (done before each step and
-    // each query).
+    // Brings Bullet up to date with every transform and authored field (done before each step).
     void SyncFromScene();
+    // What queries do first: components that came or went, and the poses of what moved since the
+    // last sync. Authored fields (trigger flag, mass, layer...) changed without a move are seen
+    // from the next step, or after SyncFromScene().
+    void SyncForQuery();
 
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                  LayerMask mask, QueryTriggerInteraction query);

@@ -84,6 +84,10 @@ struct MeshDraw {
     // Applied over the material in order: the renderer-wide block, then the slot's block.
     const PropertyBlock* blocks[2] = {nullptr, nullptr};
     bool outline = false; // the inverted-hull pass of a toon material
+    // Skinned draws: one mesh-to-world matrix per bone (its bind pose applied), indexed by the
+    // mesh's bone weights; `model` is then not used. The matrices live until the frame is drawn.
+    const Matrix4* bones = nullptr;
+    int boneCount = 0;
 };
 
 // Camera-facing quads, ribbons and sprites built on the CPU each frame, in world space.
@@ -117,7 +121,11 @@ struct DeviceStats {
     uint64_t triangles = 0;
     uint64_t meshUploads = 0;
     uint64_t textureUploads = 0;
-    void ResetFrame() { meshDraws = dynamicDraws = draws2D = screenPasses = triangles = 0; }
+    uint64_t skinnedDraws = 0;
+    uint64_t boneMatrixUploads = 0; // bone matrices sent for skinned draws
+    void ResetFrame() {
+        meshDraws = dynamicDraws = draws2D = screenPasses = triangles = skinnedDraws = boneMatrixUploads = 0;
+    }
 };
 
 class GraphicsDevice {

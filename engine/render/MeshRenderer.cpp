@@ -12,6 +12,16 @@ MeshRenderer::MeshRenderer(MeshPtr mesh, std::vector<MaterialPtr> materials) : _
     SetSharedMaterials(std::move(materials));
 }
 
+void MeshRenderer::AddCutSurfaceSlot() {
+    auto mats = _materials;
+    if (!cutMaterial) {
+        cutMaterial = Material::Create("Toon", "Cut Surface");
+        cutMaterial->SetMainColor({0.85f, 0.15f, 0.2f, 1});
+    }
+    mats.push_back(cutMaterial);
+    SetSharedMaterials(std::move(mats));
+}
+
 Bounds MeshRenderer::bounds() const {
     if (!_mesh) return {transform().position(), Vector3(0)};
     if (_boundsOf != _mesh.get() || _boundsVersion != _mesh->version) {

@@ -5,10 +5,11 @@
 // a positive "_Outline" and a visible "_OutlineColor" also draw their inverted hull.
 #include "engine/core/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/slicer/ISliceableMeshSource.h"
 
 namespace Engine {
 
-class MeshRenderer : public Renderer {
+class MeshRenderer : public Renderer, public ISliceableMeshSource {
     DR_COMPONENT(MeshRenderer)
 public:
     MeshRenderer() = default;
@@ -16,8 +17,17 @@ public:
     MeshRenderer(MeshPtr mesh, std::vector<MaterialPtr> materials);
 
     const MeshPtr& GetMesh() const { return _mesh; }
-    void SetMesh(MeshPtr mesh) { _mesh = std::move(mesh); }
+    void SetMesh(MeshPtr mesh) override { _mesh = std::move(mesh); }
     const MeshPtr& mesh() const { return _mesh; }
+
+    // Drawn on the cut surface a slice adds after the renderer's own slots (a plain toon material
+    // when none is set).
+    MaterialPtr cutMaterial;
+
+    // Slicing: the mesh is cut in its own space.
+    MeshPtr GetSharedMesh() const override { return _mesh; }
+    int MaterialSlotCount() const override { return materialCount(); }
+    void AddCutSurfaceSlot() override;
 
     // World-space box around the mesh.
     Bounds bounds() const;

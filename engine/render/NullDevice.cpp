@@ -19,6 +19,10 @@ void NullDevice::BeginFrame(int width, int height) {
 
 void NullDevice::DrawMesh(const MeshDraw& draw) {
     ++_stats.meshDraws;
+    if (draw.bones && draw.boneCount > 0) {
+        ++_stats.skinnedDraws;
+        _stats.boneMatrixUploads += uint64_t(draw.boneCount);
+    }
     if (draw.mesh && *draw.mesh && draw.submesh >= 0 && size_t(draw.submesh) < (*draw.mesh)->submeshes.size())
         _stats.triangles += (*draw.mesh)->submeshes[draw.submesh].size() / 3;
 }

@@ -4,6 +4,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CharacterModel.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -193,12 +194,15 @@ REGISTER_COMPONENT(MeshRenderer) {
     fields.AddProperty(
         "mesh", [](const MeshRenderer& r) { return r.mesh(); },
         [](MeshRenderer& r, MeshPtr m) { r.SetMesh(std::move(m)); });
+    fields.Add("cutMaterial", &MeshRenderer::cutMaterial);
 }
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
     RendererFields(fields);
     MaterialSlots(fields);
-    fields.Add("bones", &SkinnedMeshRenderer::bones);
+    fields.Add("bones", &SkinnedMeshRenderer::bones)
+        .Add("rootBone", &SkinnedMeshRenderer::rootBone)
+        .Add("cutMaterial", &SkinnedMeshRenderer::cutMaterial);
 }
 
 REGISTER_COMPONENT(ParticleSystem) {
@@ -290,6 +294,8 @@ REGISTER_COMPONENT(CharacterModel) {
         .Add("bodyColor", &CharacterModel::bodyColor)
         .Add("skinColor", &CharacterModel::skinColor);
 }
+
+REGISTER_COMPONENT(Figure) { fields.Add("figure", &Figure::figure); }
 
 REGISTER_COMPONENT(RenderSettingsSetter) {
     fields.Add("skybox", &RenderSettingsSetter::skybox)

@@ -123,13 +123,7 @@ void SliceComponentManager::BuildPieces(GameObject& original, Ref<GameObject>& n
                           posMap.count(src) ? posMap[src] : nullptr, c.positiveSide});
     }
     AssignColliders(copies);
-}
-
-void CharacterComponentManager::AssignColliders(const std::vector<ColliderCopies>& colliders) {
-    for (auto& c : colliders) {
-        Component* off = c.positiveSide ? c.negative : c.positive;
-        if (off) off->SetEnabled(false);
-    }
+    SplitPieces(*neg, *pos);
 }
 
 } // namespace Engine

@@ -42,6 +42,8 @@ protected:
         bool positiveSide; // where the original collider's object lies
     };
     virtual void AssignColliders(const std::vector<ColliderCopies>& colliders) {}
+    // Main thread, last step of BuildPieces: the final say over what each piece keeps.
+    virtual void SplitPieces(GameObject& negative, GameObject& positive) {}
 
 private:
     struct RendererJob {
@@ -68,14 +70,26 @@ public:
     using SliceComponentManager::SliceComponentManager;
 };
 
-// Characters: a body part's collider stays on the piece on its side of the plane and is switched
-// off on the other, so each ragdoll only collides with the parts it still shows.
+// Characters: each piece keeps exactly the ragdoll parts on its side of the plane. A rigid body
+// belongs to the side holding the centre of its colliders (its own position when it has none), as
+// the pose was when the cut was asked for, so a bone the plane crosses goes whole to the side with
+// more of it; the other piece loses that body, its colliders and its joint. A joint whose two
+// bodies end up apart is in neither piece. Colliders of no body stay on the side of their object
+// and are switched off on the other, so each piece only collides with the parts it still shows.
 class CharacterComponentManager : public SliceComponentManager {
 public:
-    using SliceComponentManager::SliceComponentManager;
+    CharacterComponentManager(GameObject& root, const Plane& worldPlane, std::vector<Component*> colliders);
 
 protected:
     void AssignColliders(const std::vector<ColliderCopies>& colliders) override;
+    void SplitPieces(GameObject& negative, GameObject& positive) override;
+
+private:
+    struct BodySide {
+        std::string path; // from the cut object, "" for the object itself
+        bool positive;
+    };
+    std::vector<BodySide> _bodies;
 };
 
 } // namespace Engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/WorldCanvas.h"
 
 namespace Engine::UI {
 
@@ -28,6 +29,10 @@ RectTransform& Canvas::rectTransform() const { return RequireRect(gameObject());
 
 void Canvas::Awake() {
     RectTransform& rt = rectTransform();
+    if (isWorldSpace()) {
+        rt._rootSize = rt._sizeDelta; // before the flag, which makes size() answer the root size
+        if (!GetComponent<CanvasRenderer>()) gameObject().AddComponent<CanvasRenderer>();
+    }
     rt._canvasRoot = true;
     rt._canvas = this;
     UpdateRoot();
@@ -42,6 +47,11 @@ void Canvas::UpdateRoot() {
     RectTransform& rt = rectTransform();
     rt._canvasRoot = true;
     rt._canvas = this;
+    if (isWorldSpace()) {
+        // The authored rectangle and pivot stand; the Transform is the scene's to place.
+        rt._rootSize = rt._sizeDelta;
+        return;
+    }
     float s = scaleFactor();
     rt._rootSize = size();
     rt._pivot = {0.5f, 0.5f};

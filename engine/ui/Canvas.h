@@ -6,14 +6,28 @@
 //
 // The canvas object's Transform sits at the screen centre with scale = scaleFactor, so the world
 // position of any interface object is its position in screen pixels (origin bottom-left).
+//
+// A world-space canvas instead stands in the 3D scene: its rectangle is the root's sizeDelta in
+// canvas units around its pivot, in the object's XY plane (facing -Z) scaled by its Transform, and
+// it is drawn in the 3D pass, depth-tested against the scene, by the CanvasRenderer it adds to its
+// object. With faceCamera it turns to face each camera (a billboard). The pointer does not reach
+// world-space canvases.
 #include "engine/core/Component.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine::UI {
 
+enum class RenderMode : uint8_t { ScreenSpaceOverlay, WorldSpace };
+
 class Canvas final : public Component {
     DR_COMPONENT(Canvas)
 public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    bool faceCamera = false;
+    // World space: texels per canvas unit its text is rasterised at (sharper when seen up close).
+    float pixelsPerUnit = 1;
+    bool isWorldSpace() const { return renderMode == RenderMode::WorldSpace; }
+
     Vector2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
     // Canvases with a higher order draw on top and are hit first.

@@ -84,7 +84,9 @@ void UISystem::OnObjectDestroyed(Object& o) {
 void UISystem::Visit(RectTransform& rt, int parent, const Affine2& parentMatrix, Inherited st) {
     const Transform& t = rt.gameObject().transform();
     Vector2 s = rt.animScale * rt.feedbackScale;
-    Affine2 m = parentMatrix * LocalAffine(t);
+    // A world-space canvas's Transform places it in the scene, not on the screen.
+    bool worldRoot = rt._canvasRoot && rt._canvas && rt._canvas->isWorldSpace();
+    Affine2 m = worldRoot ? parentMatrix : parentMatrix * LocalAffine(t);
     if (rt.animOffset != Vector2(0, 0) || s != Vector2(1, 1))
         m = m * Affine2::Translate(rt.animOffset) * Affine2::Scale(s);
     rt._draw = m;
@@ -136,7 +138,7 @@ void UISystem::Layout() {
     std::stable_sort(_canvases.begin(), _canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : _canvases) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled() || c->isWorldSpace()) continue;
         c->UpdateRoot();
         Visit(c->rectTransform(), -1, Affine2{}, Inherited{});
     }
@@ -165,6 +167,32 @@ const DrawList& UISystem::BuildDrawList() {
     }
     b.Finish();
     return _list;
+}
+
+void UISystem::BuildWorldCanvas(Canvas& canvas, DrawList& out, float pixelsPerUnit) {
+    out.Clear();
+    if (!canvas.isActiveAndEnabled() || !(pixelsPerUnit > 0)) return;
+    // Laid out after the screen's elements and dropped again, so casts never see it.
+    size_t first = _elements.size();
+    canvas.UpdateRoot();
+    Visit(canvas.rectTransform(), -1, Affine2::Scale({pixelsPerUnit, pixelsPerUnit}), Inherited{});
+    GlyphAtlas& atlas = GlyphAtlas::Shared();
+    DrawBuilder b(out, atlas.texture(), atlas.whiteTexel());
+    for (size_t i = first; i < _elements.size(); ++i) {
+        const Element& e = _elements[i];
+        if ((!e.graphic && !e.shine) || e.alpha <= 0.001f) continue;
+        b.matrix = e.matrix;
+        b.pixelsPerUnit = std::sqrt(std::fabs(e.matrix.Determinant()));
+        if (b.pixelsPerUnit <= 1e-6f) continue;
+        if (Graphic* g = e.graphic) {
+            Color c{g->color.r * g->tint.r, g->color.g * g->tint.g, g->color.b * g->tint.b,
+                    g->color.a * g->tint.a * e.alpha};
+            if (c.a > 0.001f) g->Populate(b, e.local, c);
+        }
+        if (e.shine) e.shine->Populate(b, e.local, e.alpha);
+    }
+    b.Finish();
+    _elements.resize(first);
 }
 
 bool UISystem::CastLaidOut(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) const {

@@ -66,6 +66,10 @@ public:
     // The device pass: draws to the render system's current device.
     DevicePresenter& devicePresenter() { return *_device; }
 
+    // The draw list of a world-space canvas in its own plane: positions in canvas units times
+    // `pixelsPerUnit`, origin at the canvas pivot (CanvasRenderer maps them into the scene).
+    void BuildWorldCanvas(Canvas& canvas, DrawList& out, float pixelsPerUnit);
+
     // Topmost hit at a screen position, after a fresh layout; `all` receives every hit, top first.
     bool Raycast(Vector2 screenPosition, RaycastResult& top, std::vector<RaycastResult>* all = nullptr);
     bool IsPointerOverUIObject(Vector2 screenPosition);

@@ -35,6 +35,8 @@ DR_ENUM_NAMES(SliderDirection, {"LeftToRight", SliderDirection::LeftToRight},
 DR_ENUM_NAMES(Ease, {"Linear", Ease::Linear}, {"InQuad", Ease::InQuad}, {"OutQuad", Ease::OutQuad},
               {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic},
               {"InOutCubic", Ease::InOutCubic}, {"InBack", Ease::InBack}, {"OutBack", Ease::OutBack})
+DR_ENUM_NAMES(RenderMode, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+              {"WorldSpace", RenderMode::WorldSpace})
 DR_ENUM_NAMES(SlideFrom, {"Left", SlideFrom::Left}, {"Right", SlideFrom::Right}, {"Top", SlideFrom::Top},
               {"Bottom", SlideFrom::Bottom})
 
@@ -85,7 +87,10 @@ float Clamped(float v, float a, float b) {
 REGISTER_COMPONENT(Canvas) {
     fields.Add("referenceResolution", &Canvas::referenceResolution)
         .Add("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Add("sortingOrder", &Canvas::sortingOrder);
+        .Add("sortingOrder", &Canvas::sortingOrder)
+        .Add("renderMode", &Canvas::renderMode)
+        .Add("faceCamera", &Canvas::faceCamera)
+        .Add("pixelsPerUnit", &Canvas::pixelsPerUnit);
 }
 
 // Read straight into the rectangle before it is first laid out: the setters would lay it out at

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/gl/GlShaders.h"
 
 namespace Engine::Gl {
@@ -40,10 +41,13 @@ struct GlDevice::GpuMesh {
     std::weak_ptr<Mesh> owner;
     uint64_t version = 0;
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint skinVbo = 0; // bone indices and weights, for meshes that have them
+    bool skinned = false;
     std::vector<std::pair<uint32_t, uint32_t>> ranges; // first index, index count per sub-mesh
     ~GpuMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
+        if (skinVbo) glDeleteBuffers(1, &skinVbo);
         if (ebo) glDeleteBuffers(1, &ebo);
     }
 };
@@ -55,6 +59,10 @@ struct MeshVertex {
     float normal[3];
     float uv[2];
     uint8_t color[4];
+};
+struct SkinVertex {
+    uint8_t index[4];
+    float weight[4];
 };
 struct PackedDynamic {
     float position[3];
@@ -182,10 +190,16 @@ GlDevice::~GlDevice() {
 }
 
 GlDevice::Program* GlDevice::Build(const std::string& name) {
-    const ShaderSource* src = FindShaderSource(name);
+    // "<shader>+Skinned": that shader's fragment stage behind the skinned vertex stage.
+    std::string base = name;
+    bool skinned = base.ends_with(kSkinnedSuffix);
+    if (skinned) base.resize(base.size() - std::string_view(kSkinnedSuffix).size());
+    const ShaderSource* src = FindShaderSource(base);
     if (!src) return nullptr;
+    const char* vertex = skinned ? SkinnedVertexFor(*src) : src->vertex;
+    if (!vertex) return nullptr;
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, WithVersion(src->vertex, _es, false), log);
+    GLuint vs = Compile(GL_VERTEX_SHADER, WithVersion(vertex, _es, false), log);
     if (!vs) {
         Log::ErrorF("render: vertex shader {} does not compile: {}", name, log);
         _failed[name] = true;
@@ -236,7 +250,7 @@ GlDevice::Program* GlDevice::Build(const std::string& name) {
         p->uniforms[buf] = u;
     }
     p->boundTextures.assign(p->samplerCount, _white);
-    if (GLint l = p->Loc("u_OutlinePass"); l >= 0) glUniform1f(l, name == "ToonOutline" ? 1.0f : 0.0f);
+    if (GLint l = p->Loc("u_OutlinePass"); l >= 0) glUniform1f(l, base == "ToonOutline" ? 1.0f : 0.0f);
     _current = nullptr;
     glUseProgram(0);
     Program* raw = p.get();
@@ -519,6 +533,32 @@ GlDevice::GpuMesh* GlDevice::MeshFor(const MeshPtr& mesh) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                           (void*)offsetof(MeshVertex, color));
+    g.skinned = m.hasBoneWeights();
+    if (g.skinned) {
+        std::vector<SkinVertex> skin(m.positions.size());
+        for (size_t i = 0; i < skin.size(); ++i) {
+            const BoneWeight& w = m.boneWeights[i];
+            for (int j = 0; j < 4; ++j) {
+                // Bones past what a draw carries weigh nothing rather than read out of range.
+                bool usable = w.index[j] < SkinnedMeshRenderer::kMaxGpuBones;
+                skin[i].index[j] = uint8_t(usable ? w.index[j] : 0);
+                skin[i].weight[j] = usable ? w.weight[j] : 0.0f;
+            }
+        }
+        if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(skin.size() * sizeof(SkinVertex)), skin.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex),
+                              (void*)offsetof(SkinVertex, index));
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                              (void*)offsetof(SkinVertex, weight));
+    } else {
+        glDisableVertexAttribArray(4);
+        glDisableVertexAttribArray(5);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
@@ -538,17 +578,27 @@ void GlDevice::PurgeMeshes() {
 void GlDevice::DrawMesh(const MeshDraw& d) {
     if (!_ok || !d.mesh || !d.material) return;
     const Material& mat = *d.material;
-    Program* p = d.outline ? ProgramFor("ToonOutline") : ProgramFor(mat.shader());
-    if (!p) p = ProgramFor("Unlit");
-    if (!p) return;
     GpuMesh* g = MeshFor(*d.mesh);
     if (!g || d.submesh < 0 || size_t(d.submesh) >= g->ranges.size()) return;
+    bool skinned =
+        d.bones && d.boneCount > 0 && d.boneCount <= SkinnedMeshRenderer::kMaxGpuBones && g->skinned;
+    const char* suffix = skinned ? kSkinnedSuffix : "";
+    Program* p =
+        d.outline ? ProgramFor(std::string("ToonOutline") + suffix) : ProgramFor(mat.shader() + suffix);
+    if (!p) p = ProgramFor(std::string("Unlit") + suffix);
+    if (!p) return;
     auto [first, count] = g->ranges[d.submesh];
     if (count == 0) return;
     UseProgram(*p);
     ApplyFrameUniforms(*p);
     const PropertySet* sets[3] = {&mat, d.blocks[0], d.blocks[1]};
     ApplyProperties(*p, sets, 3);
+    if (skinned) {
+        if (GLint l = p->Loc("u_Bones[0]"); l >= 0)
+            glUniformMatrix4fv(l, d.boneCount, GL_FALSE, &d.bones[0][0][0]);
+        ++_stats.skinnedDraws;
+        _stats.boneMatrixUploads += uint64_t(d.boneCount);
+    }
     if (GLint l = p->Loc("u_Model"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, &d.model[0][0]);
     if (GLint l = p->Loc("u_NormalMatrix"); l >= 0) {
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));

@@ -45,6 +45,36 @@ void main() {
 }
 )";
 
+// The mesh vertex stage with four-bone skinning: u_Bones holds one mesh-to-world matrix per bone.
+const char* kSkinnedMeshVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+layout(location = 4) in vec4 a_BoneIndex;
+layout(location = 5) in vec4 a_BoneWeight;
+uniform mat4 u_Bones[32];
+uniform mat4 u_ViewProj;
+uniform float _Outline;
+uniform float u_OutlinePass; // 1 in the outline program, 0 elsewhere
+out vec3 v_Normal;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec3 v_World;
+void main() {
+    mat4 skin = u_Bones[int(a_BoneIndex.x)] * a_BoneWeight.x + u_Bones[int(a_BoneIndex.y)] * a_BoneWeight.y +
+                u_Bones[int(a_BoneIndex.z)] * a_BoneWeight.z + u_Bones[int(a_BoneIndex.w)] * a_BoneWeight.w;
+    vec3 n = normalize(mat3(skin) * a_Normal);
+    vec4 w = skin * vec4(a_Position, 1.0);
+    w.xyz += n * (_Outline * u_OutlinePass);
+    v_World = w.xyz;
+    v_Normal = n;
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * w;
+}
+)";
+
 const char* kToonFragment = R"(
 in vec3 v_Normal;
 in vec2 v_UV;
@@ -247,6 +277,10 @@ const ShaderSource kSources[] = {
 };
 
 } // namespace
+
+const char* SkinnedVertexFor(const ShaderSource& source) {
+    return source.vertex == kMeshVertex ? kSkinnedMeshVertex : nullptr;
+}
 
 const ShaderSource* FindShaderSource(const std::string& name) {
     for (auto& s : kSources)

@@ -15,5 +15,9 @@ struct ShaderSource {
 // By name: "Toon", "ToonOutline", "Unlit", "Skybox", "Particles", "Screen/...", "UI2D".
 const ShaderSource* FindShaderSource(const std::string& name);
 std::string WithVersion(const char* body, bool es, bool fragment);
+// The skinned vertex stage for a mesh shader (null for shaders that draw no meshes). Programs
+// named "<shader>+Skinned" pair it with that shader's fragment stage.
+const char* SkinnedVertexFor(const ShaderSource& source);
+constexpr const char* kSkinnedSuffix = "+Skinned";
 
 } // namespace Engine::Gl

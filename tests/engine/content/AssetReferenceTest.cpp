@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/render/ImageFile.h"
+#include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/SpriteRenderer.h"
@@ -62,7 +63,9 @@ protected:
         EXPECT_TRUE(font) << "fonts-dejavu-core is installed";
         if (font) {
             std::filesystem::create_directories(dir.File("fonts"));
-            std::filesystem::copy_file(font->path(), dir.File("fonts/Body.ttf"));
+            std::error_code ec;
+            std::filesystem::copy_file(font->path(), dir.File("fonts/Body.ttf"), ec);
+            EXPECT_FALSE(ec) << "copying " << font->path() << ": " << ec.message();
         }
         Write("materials/Red.json", R"({"shader": "Toon", "colors": {"_Color": "#FF0000"},
                                        "textures": {"_MainTex": "textures/Two.png"}})");
@@ -248,6 +251,49 @@ TEST_F(AssetReferences, AFaultInsideANamedFileIsReportedInThatFileForTheFieldTha
                   std::string::npos)
             << message;
     }
+}
+
+} // namespace
+} // namespace ContentTest
+
+namespace ContentTest {
+namespace {
+
+// Copies of a prefab share the meshes and materials of its primitive parts: a copy builds none.
+TEST_F(AssetReferences, PrefabCopiesShareTheirPartsMeshesAndMaterials) {
+    Write("prefabs/Figure.json", R"({"name": "Figure", "children": [
+        {"name": "Body", "components": [{"type": "PrimitiveMesh", "fields": {"kind": "Capsule", "materials": ["materials/Red"]}}]},
+        {"name": "Hat", "components": [{"type": "PrimitiveMesh", "fields": {"kind": "Box", "size": [1, 0.2, 1],
+            "materials": [{"shader": "Toon", "colors": {"_Color": "#00FF00"}}]}}]},
+        {"name": "Plain", "components": [{"type": "PrimitiveMesh", "fields": {"kind": "Box", "size": [1, 0.2, 1]}}]}]})");
+    Write(
+        "scenes/Scene.json",
+        R"({"objects": [{"prefab": "prefabs/Figure", "name": "A"}, {"prefab": "prefabs/Figure", "name": "B"}]})");
+    Scene* s = scenes().LoadScene("Scene");
+    ASSERT_NE(s, nullptr) << scenes().lastError().Message();
+    auto part = [&](GameObject* root, const char* name) {
+        return root->transform().Find(name)->gameObject().GetComponent<MeshRenderer>();
+    };
+    GameObject* a = s->Find("A");
+    GameObject* b = s->Find("B");
+    for (const char* name : {"Body", "Hat", "Plain"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(part(a, name) && part(b, name));
+        EXPECT_EQ(part(a, name)->mesh(), part(b, name)->mesh());
+        EXPECT_EQ(part(a, name)->sharedMaterial(), part(b, name)->sharedMaterial());
+    }
+    EXPECT_EQ(part(a, "Hat")->mesh(), part(a, "Plain")->mesh()) << "one shape, one mesh";
+
+    uint64_t meshes = MeshBuilder::BuiltCount(), materials = Material::CreatedCount();
+    GameObject* c = world().Instantiate(*a);
+    tw.Step(1);
+    EXPECT_EQ(MeshBuilder::BuiltCount(), meshes);
+    EXPECT_EQ(Material::CreatedCount(), materials);
+    EXPECT_EQ(part(c, "Body")->mesh(), part(a, "Body")->mesh());
+
+    part(c, "Hat")->material()->SetMainColor(Color(0, 0, 1, 1));
+    EXPECT_EQ(part(a, "Hat")->sharedMaterial()->color(), Color(0, 1, 0, 1))
+        << "a copy's own material stays its own";
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/Synth.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentCache.h"
 #include "engine/core/Time.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/rig/VirtualCamera.h"
@@ -136,7 +138,7 @@ TEST(FeedbackPlayer, ReplaysAndStopsSettleEveryStepAndSpawnedEffectsCleanUp) {
     FeedbackStep spawn = Step(FeedbackStepKind::Particles, 0, 0);
     spawn.prefab = effect;
     FeedbackStep sound = Step(FeedbackStepKind::Sound, 0, 0);
-    sound.sound = "pop";
+    sound.sound = Synth::Pop();
     player->steps = {punch, flash, spawn, sound};
     player->transform().SetPosition({3, 0, 0});
 
@@ -201,20 +203,24 @@ TEST(FeedbackPlayer, SequencesComeFromSceneFieldsAndBadStepsAreRefusedWithTheirP
     auto* body = tw.Create("body", &root->transform());
     IdTable ids{{"5", body}};
     auto* player = root->AddComponent<FeedbackPlayer>();
-    ReadContext ctx("scenes/x.json", nullptr, &ids);
+    ContentCache& cache = tw.world().GetSubsystem<ContentCache>();
+    ReadContext ctx("scenes/x.json", &cache, &ids);
     Json fields = Json::parse(R"({"ignoreTimeScale": false, "steps": [
         {"kind": "RotationPunch", "delay": 0.1, "duration": 0.5, "target": 5, "amount": [0, 30, 0], "vibrato": 4},
         {"kind": "Pause", "duration": 0.25},
         {"kind": "Haptic", "haptic": "HeavyImpact"},
-        {"kind": "Sound", "sound": "coin", "volume": 0.5}]})");
+        {"kind": "Sound", "sound": {"synth": "coin"}, "volume": 0.5},
+        {"kind": "Sound", "sound": {"synth": "coin"}, "delay": 0.1}]})");
     ASSERT_TRUE(type->ReadFields(*player, fields, ctx)) << ctx.error().Message();
-    ASSERT_EQ(player->steps.size(), 4u);
+    ASSERT_EQ(player->steps.size(), 5u);
     EXPECT_FALSE(player->ignoreTimeScale);
     EXPECT_EQ(player->steps[0].kind, FeedbackStepKind::RotationPunch);
     EXPECT_EQ(player->steps[0].target.get(), &body->transform());
     EXPECT_EQ(player->steps[0].vibrato, 4);
     EXPECT_EQ(player->steps[2].haptic, HapticRequest::HeavyImpact);
     EXPECT_FLOAT_EQ(player->steps[3].volume, 0.5f);
+    ASSERT_NE(player->steps[3].sound, nullptr);
+    EXPECT_EQ(player->steps[3].sound, player->steps[4].sound) << "one clip, shared";
     EXPECT_FLOAT_EQ(player->TotalDuration(), 0.6f);
 
     // A clone's steps point into the clone.
@@ -228,16 +234,18 @@ TEST(FeedbackPlayer, SequencesComeFromSceneFieldsAndBadStepsAreRefusedWithTheirP
         const char* pointer;
         const char* expected;
     };
-    for (const Bad& b : {Bad{R"([{"kind": "Wobble"}])", "/steps/0/kind", "one of CameraShake"},
-                         Bad{R"([{"kind": "Pause"}, {"kind": "Haptic", "delay": -1}])", "/steps/1/delay",
-                             "0 seconds or more"},
-                         Bad{R"([{"kind": "Sound", "sound": "boom"}])", "/steps/0/sound", "one of tick"},
-                         Bad{R"([{"kind": "Haptic", "haptic": "Buzz"}])", "/steps/0/haptic", "HeavyImpact"},
-                         Bad{R"([{"kind": "Flash", "image": 5}])", "/steps/0/image", "Image"},
-                         Bad{R"([{"kind": "Pause", "length": 1}])", "/steps/0", "length"}}) {
+    for (const Bad& b :
+         {Bad{R"([{"kind": "Wobble"}])", "/steps/0/kind", "one of CameraShake"},
+          Bad{R"([{"kind": "Pause"}, {"kind": "Haptic", "delay": -1}])", "/steps/1/delay",
+              "0 seconds or more"},
+          Bad{R"([{"kind": "Sound", "sound": {"synth": "boom"}}])", "/steps/0/sound/synth", "one of tick"},
+          Bad{R"([{"kind": "Sound"}])", "/steps/0/sound", "a sound for a Sound step"},
+          Bad{R"([{"kind": "Haptic", "haptic": "Buzz"}])", "/steps/0/haptic", "HeavyImpact"},
+          Bad{R"([{"kind": "Flash", "image": 5}])", "/steps/0/image", "Image"},
+          Bad{R"([{"kind": "Pause", "length": 1}])", "/steps/0", "length"}}) {
         SCOPED_TRACE(b.json);
         FeedbackPlayer fresh;
-        ReadContext bad("scenes/x.json", nullptr, &ids);
+        ReadContext bad("scenes/x.json", &cache, &ids);
         Json f{{"steps", Json::parse(b.json)}};
         EXPECT_FALSE(type->ReadFields(fresh, f, bad));
         EXPECT_EQ(bad.error().pointer.rfind(b.pointer, 0), 0u) << bad.error().Message();

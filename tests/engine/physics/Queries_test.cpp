@@ -107,6 +107,9 @@ TEST_F(PhysicsFixture, StaticCollidersFollowTheirTransformAndScale) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
     EXPECT_NEAR(hit.distance, 8.0f, 1e-3f);
     box->GetComponent<BoxCollider>()->center = {0, 0, -0.25f}; // local units: one world unit nearer
+    // An authored field changed without a move reaches queries with the next full sync (every
+    // step makes one); queries themselves only bring over what moved.
+    PhysicsWorld::Current().SyncFromScene();
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
     EXPECT_NEAR(hit.distance, 7.0f, 1e-3f);
     box->SetActive(false);
@@ -122,6 +125,76 @@ TEST_F(PhysicsFixture, OverlapSphereFindsCollidersInReach) {
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.0f, ~L(9)).size(), 1u);
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.0f, Physics::AllLayers, kIgnore).size(), 1u);
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, std::nanf("")).empty());
+}
+
+// Rays against spheres, capsules and boxes (turned, scaled, on kinematic bodies like ragdoll bones)
+// land on the true surface, and a ray that starts inside a shape passes out of it unseen.
+struct ShapeRay {
+    const char* name;
+    Vector3 origin, direction;
+    float distance; // < 0: no hit
+    Vector3 normal;
+};
+
+class PrimitiveRays : public PhysicsFixture, public ::testing::WithParamInterface<ShapeRay> {};
+
+TEST_P(PrimitiveRays, HitTheTrueSurface) {
+    const ShapeRay& r = GetParam();
+    // A capsule lying along x (radius 0.5, 3 long) at z 5, turned 90 degrees about y so it runs along z.
+    GameObject* cap = Make("Capsule", {0, 0, 5});
+    cap->transform().SetRotation(Math::Euler(0, 90, 0));
+    auto* c = cap->AddComponent<CapsuleCollider>();
+    c->radius = 0.5f;
+    c->height = 3;
+    c->direction = 0;
+    Body(cap, false, true);
+    Ball("Ball", {4, 0, 0}, 0.5f)->transform().SetLocalScale({2, 2, 2});
+    GameObject* box = Box("Box", {0, 4, 0}, {1, 1, 1});
+    box->transform().SetRotation(Math::Euler(0, 0, 45));
+    RaycastHit hit;
+    bool any = Physics::Raycast(r.origin, r.direction, hit, 100);
+    if (r.distance < 0) {
+        EXPECT_FALSE(any) << hit.collider->name();
+        return;
+    }
+    ASSERT_TRUE(any);
+    EXPECT_NEAR(hit.distance, r.distance, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, r.normal.x, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, r.normal.y, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, r.normal.z, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PrimitiveRays,
+    ::testing::Values(ShapeRay{"CapsuleSide", {-3, 0, 5}, {1, 0, 0}, 2.5f, {-1, 0, 0}},
+                      ShapeRay{"CapsuleEnd", {0, 0, 0}, {0, 0, 1}, 3.5f, {0, 0, -1}},
+                      ShapeRay{"CapsuleFromInside", {0, 0, 5}, {1, 0, 0}, -1, {}},
+                      ShapeRay{"CapsuleMissedPastItsEnd", {-3, 0.4f, 6.9f}, {1, 0, 0}, -1, {}},
+                      ShapeRay{"ScaledBall", {4, -5, 0}, {0, 1, 0}, 4.0f, {0, -1, 0}},
+                      ShapeRay{"TurnedBoxCorner",
+                               {0, 0, 0},
+                               {0, 1, 0},
+                               4.0f - std::sqrt(0.5f),
+                               {-std::sqrt(0.5f), -std::sqrt(0.5f), 0}},
+                      ShapeRay{"Nothing", {0, -1, 0}, {0, -1, 0}, -1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsFixture, QueriesSeeBonesMovedSinceTheLastOneWithoutAStep) {
+    GameObject* root = Make("Figure", {0, 0, 5});
+    GameObject* arm = Box("Arm", {0, 0, 5}, {1, 1, 1});
+    arm->transform().SetParent(&root->transform());
+    Body(arm, false, true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100)); // nothing moved: same answer
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    root->transform().SetPosition({0, 0, 9}); // the parent moves, carrying the bone
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    arm->GetComponent<Rigidbody>()->MovePosition({0, 0, 3});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
 }
 
 } // namespace

@@ -1,0 +1,202 @@
+#include "engine/character/Ragdoll.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Figure.h"
+
+namespace Engine {
+
+namespace {
+constexpr const char* kHeadVolume = "PerfectTrigger";
+
+// The first bone of the skeleton directly below `bone`, to size a capsule along it.
+Transform* ChildBone(Transform& bone, int index) {
+    for (int c = 0; c < FigureBones::Count; ++c)
+        if (FigureBones::Parent(c) == index)
+            if (Transform* t = bone.Find(FigureBones::Name(c))) return t;
+    return nullptr;
+}
+
+Rigidbody* ParentBody(Transform& t, const Transform& stop) {
+    for (Transform* p = t.parent(); p && p != &stop; p = p->parent())
+        if (auto* rb = p->gameObject().GetComponent<Rigidbody>()) return rb;
+    return nullptr;
+}
+} // namespace
+
+void Ragdoll::Build() {
+    if (_built) return;
+    _built = true;
+    auto* figure = GetComponent<Figure>();
+    if (figure) figure->Build();
+    if (!ragdoll) ragdoll = std::make_shared<RagdollSpec>(RagdollSpec::Humanoid());
+    const RagdollSpec& spec = *ragdoll;
+    // A copy of a built figure (a cut piece, a clone) carries its parts already.
+    if (!GetComponentsInChildren<Rigidbody>(true).empty()) {
+        for (Rigidbody* rb : Bodies())
+            _tracks.push_back({rb});
+        return;
+    }
+    float s = figure && figure->figure ? figure->figure->height / 1.8f : 1.0f;
+    gameObject().SetTag(spec.tag);
+    for (const RagdollBone& b : spec.bones) {
+        int index = FigureBones::Find(b.bone);
+        Transform* t = index >= 0 ? transform().Find(FigureBones::Path(index)) : nullptr;
+        if (!t) {
+            Log::ErrorF("Ragdoll on '{}': no bone '{}' below it; that body is left out", name(), b.bone);
+            continue;
+        }
+        GameObject& go = t->gameObject();
+        go.SetLayer(spec.layer);
+        go.SetTag(spec.tag);
+        Collider* collider = nullptr;
+        if (b.shape == RagdollShape::Box) {
+            auto* box = go.AddComponent<BoxCollider>();
+            box->size = b.size * s;
+            box->center = b.center * s;
+            collider = box;
+        } else {
+            auto* cap = go.AddComponent<CapsuleCollider>();
+            cap->radius = b.radius * s;
+            Vector3 along(0, -1, 0);
+            float length = 0.2f * s;
+            if (Transform* child = ChildBone(*t, index)) {
+                along = child->localPosition();
+                length = glm::length(along);
+            }
+            int axis = 1;
+            if (std::fabs(along.x) > std::fabs(along[axis])) axis = 0;
+            if (std::fabs(along.z) > std::fabs(along[axis])) axis = 2;
+            cap->direction = axis;
+            if (b.height > 0) {
+                cap->height = b.height * s;
+                cap->center = b.center * s;
+            } else {
+                cap->height = length + 2 * cap->radius;
+                cap->center = along * 0.5f + b.center * s;
+            }
+            collider = cap;
+        }
+        collider->isTrigger = spec.triggersWhileAnimated;
+        auto* rb = go.AddComponent<Rigidbody>();
+        rb->mass = b.mass;
+        rb->isKinematic = true;
+        rb->drag = spec.drag;
+        rb->angularDrag = spec.angularDrag;
+        if (Rigidbody* parent = ParentBody(*t, transform())) {
+            auto* joint = go.AddComponent<CharacterJoint>();
+            joint->connectedBody = parent;
+            joint->axis = b.axis;
+            joint->swingAxis = b.swingAxis;
+            joint->lowTwistLimit = b.lowTwist;
+            joint->highTwistLimit = b.highTwist;
+            joint->swing1Limit = b.swing1;
+            joint->swing2Limit = b.swing2;
+        }
+        _tracks.push_back({rb});
+    }
+    int head = FigureBones::Find(spec.headBone);
+    if (Transform* h = head >= 0 ? transform().Find(FigureBones::Path(head)) : nullptr) {
+        GameObject* volume = world().CreateGameObject(kHeadVolume, h);
+        volume->transform().SetLocalPosition(spec.headVolumeCenter * s);
+        volume->SetLayer(spec.layer);
+        volume->SetTag(spec.tag);
+        auto* sphere = volume->AddComponent<SphereCollider>();
+        sphere->radius = spec.headVolumeRadius * s;
+        sphere->isTrigger = true;
+    }
+}
+
+std::vector<Rigidbody*> Ragdoll::Bodies() const { return GetComponentsInChildren<Rigidbody>(true); }
+
+std::vector<Collider*> Ragdoll::Colliders() const {
+    std::vector<Collider*> out;
+    for (Collider* c : GetComponentsInChildren<Collider>(true))
+        if (c->gameObject().name() != kHeadVolume) out.push_back(c);
+    return out;
+}
+
+SphereCollider* Ragdoll::HeadVolume() const {
+    for (auto* c : GetComponentsInChildren<SphereCollider>(true))
+        if (c->gameObject().name() == kHeadVolume) return c;
+    return nullptr;
+}
+
+Component* Ragdoll::Driver() const { return animator.get(); }
+
+void Ragdoll::LateUpdate() {
+    if (_free) return;
+    float dt = Time::deltaTime();
+    Vector3 root = transform().position();
+    if (_rootSeen && dt > 0) _rootVelocity = (root - _rootPosition) / dt;
+    _rootPosition = root;
+    _rootSeen = true;
+    for (Track& t : _tracks) {
+        Rigidbody* rb = t.body.get();
+        if (!rb) continue;
+        Vector3 p = rb->transform().position();
+        Quaternion q = rb->transform().rotation();
+        if (t.seen && dt > 0) {
+            t.velocity = (p - t.position) / dt;
+            Quaternion d = q * glm::inverse(t.rotation);
+            if (d.w < 0) d = -d;
+            float angle = 2 * std::acos(std::clamp(d.w, -1.0f, 1.0f));
+            Vector3 axis(d.x, d.y, d.z);
+            float len = glm::length(axis);
+            t.angularVelocity = len > 1e-6f ? axis / len * (angle / dt) : Vector3(0);
+        }
+        t.position = p;
+        t.rotation = q;
+        t.seen = true;
+    }
+}
+
+void Ragdoll::ConvertToRagdoll() { Free(true, {}, {}); }
+void Ragdoll::ConvertToRagdoll(const Vector3& v, const Vector3& w) { Free(false, v, w); }
+
+void Ragdoll::Free(bool measured, const Vector3& v, const Vector3& w) {
+    if (!_built) Build();
+    if (Component* d = Driver()) d->SetEnabled(false);
+    SphereCollider* head = HeadVolume();
+    for (Collider* c : GetComponentsInChildren<Collider>(true))
+        if (c != head) c->isTrigger = false;
+    for (Rigidbody* rb : Bodies()) {
+        rb->isKinematic = false;
+        Vector3 lin = v, ang = w;
+        if (measured)
+            for (const Track& t : _tracks)
+                if (t.body.get() == rb) lin = t.velocity, ang = t.angularVelocity;
+        rb->SetVelocity(lin);
+        rb->SetAngularVelocity(ang);
+    }
+    _free = true;
+}
+
+void Ragdoll::SetAnimated() {
+    const bool triggers = !ragdoll || ragdoll->triggersWhileAnimated;
+    SphereCollider* head = HeadVolume();
+    for (Collider* c : GetComponentsInChildren<Collider>(true))
+        if (c != head) c->isTrigger = triggers;
+    for (Rigidbody* rb : Bodies())
+        rb->isKinematic = true;
+    if (Component* d = Driver()) d->SetEnabled(true);
+    _free = false;
+    _rootSeen = false;
+    for (Track& t : _tracks)
+        t.seen = false;
+}
+
+void Ragdoll::Sleep() {
+    for (Rigidbody* rb : Bodies())
+        rb->Sleep();
+}
+
+} // namespace Engine
