@@ -14,6 +14,8 @@
 
 namespace Engine::Sdk {
 
+class IAdMediationSdk;
+
 class IPublisherSdk {
 public:
     virtual ~IPublisherSdk() = default;
@@ -45,6 +47,7 @@ struct LocalPublisherSdkSettings {
     // The analytics file starts over once a line would take it past this size; the previous one
     // is kept beside it as "<logFileName>.1" (0: never).
     int64_t logMaxBytes = 1 << 20;
+    std::string mediationAppKey = "local-app";
 };
 
 class LocalPublisherSdk final : public IPublisherSdk, public Subsystem {
@@ -52,6 +55,8 @@ public:
     explicit LocalPublisherSdk(World& world);
 
     void Configure(const LocalPublisherSdkSettings& settings) { _settings = settings; }
+    // The publisher SDK brings the mediation SDK up when it has loaded, before its ready event.
+    void SetMediation(IAdMediationSdk* mediation) { _mediation = mediation; }
     const LocalPublisherSdkSettings& settings() const { return _settings; }
     // Analytics lines go here; defaults to the data folder.
     void SetLogFile(const std::filesystem::path& path) { _logFile = path; }
@@ -74,6 +79,8 @@ public:
     void OnEndOfFrame() override;
 
     size_t linesWritten() const { return _lines; }
+    // How often the game asked whether an interstitial may be shown.
+    int interstitialAsks() const { return _interstitialAsks; }
 
 private:
     void Write(const std::string& call, const std::function<void(class JsonLine&)>& fill);
@@ -90,6 +97,8 @@ private:
     double _loadedAt = 0;
     double _lastInterstitial = -1;
     size_t _lines = 0;
+    int _interstitialAsks = 0;
+    IAdMediationSdk* _mediation = nullptr;
 };
 
 } // namespace Engine::Sdk
