@@ -9,13 +9,17 @@
 #include <map>
 #include <new>
 #include <random>
+#include <thread>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
 #include <CGAL/Surface_mesh.h>
 
 #include "../tests/engine/slicer/SliceMeshes.h"
+#include "engine/core/World.h"
+#include "engine/slicer/ISliceableMeshSource.h"
 #include "engine/slicer/MeshCutter.h"
+#include "engine/slicer/SliceSystem.h"
 
 static std::atomic<uint64_t> g_allocations{0};
 
@@ -74,31 +78,60 @@ std::vector<Plane> Planes(const Mesh& m) {
     return out;
 }
 
+// Planes across y (the axis of the cylinders, the gear, the tube and the slab's holes), tilted a
+// little, through the middle half of the height: every one cuts every wall and makes the whole
+// cross-section the cap.
+std::vector<Plane> AcrossPlanes(const Mesh& m) {
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<float> u(-1, 1);
+    Bounds b = m.bounds();
+    float tilt = 0.2f * b.extents.y / std::max(b.extents.x, b.extents.z);
+    std::vector<Plane> out;
+    while (out.size() < 16)
+        out.emplace_back(Vector3(u(rng) * tilt, 1, u(rng) * tilt),
+                         b.center + Vector3(0, u(rng) * b.extents.y * 0.4f, 0));
+    return out;
+}
+
+struct Kind {
+    const char* name;
+    Mesh (*make)();
+    bool across; // cap-size subjects, cut across their axis
+};
+
+// The cap-size table: cylinders whose cut has this many cap points (two per side quad), a gear with half its
+// cap corners reflex, a tube whose cap has a hole, and a slab with 100 holes beside the same slab without
+// them.
+const Kind kKinds[] = {
+    {"character part 2k", [] { return SliceMeshes::Limb(0.15f, 0.6f, 24, 42); }, false},
+    {"closed 20k", [] { return SliceMeshes::Sphere(1, 100, 101); }, false},
+    {"closed 200k", [] { return SliceMeshes::Torus(1, 0.4f, 500, 200); }, false},
+    {"cylinder cap 128", [] { return SliceMeshes::Cylinder(1, 2, 64); }, true},
+    {"cylinder cap 512", [] { return SliceMeshes::Cylinder(1, 2, 256); }, true},
+    {"cylinder cap 2048", [] { return SliceMeshes::Cylinder(1, 2, 1024); }, true},
+    {"cylinder cap 4096", [] { return SliceMeshes::Cylinder(1, 2, 2048); }, true},
+    {"cylinder cap 8192", [] { return SliceMeshes::Cylinder(1, 2, 4096); }, true},
+    {"gear cap 512, half reflex", [] { return SliceMeshes::Prism(SliceMeshes::GearOutline(64, 0.8f, 1), 2); },
+     true},
+    {"tube cap 4096 with hole", [] { return SliceMeshes::Tube(1, 0.6f, 2, 1024); }, true},
+    {"slab 100 holes", [] { return SliceMeshes::Slab(10, 2, 16); }, true},
+    {"slab no holes", [] { return SliceMeshes::Slab(10, 2, 0); }, true},
+};
+constexpr int kCgalKinds = 3; // CGAL is measured on the first three only
+
 Subject& Get(int which) {
     static std::map<int, Subject> cache;
     auto it = cache.find(which);
     if (it != cache.end()) return it->second;
     Subject s;
-    switch (which) {
-    case 0:
-        s.mesh = SliceMeshes::Limb(0.15f, 0.6f, 24, 42);
-        break; // 2,016 triangles, skinned part
-    case 1:
-        s.mesh = SliceMeshes::Sphere(1, 100, 101);
-        break; // 19,998 triangles
-    default:
-        s.mesh = SliceMeshes::Torus(1, 0.4f, 500, 200);
-        break; // 200,000 triangles
-    }
-    s.welded = Welded(s.mesh);
-    s.planes = Planes(s.mesh);
+    s.mesh = kKinds[which].make();
+    if (which < kCgalKinds) s.welded = Welded(s.mesh);
+    s.planes = kKinds[which].across ? AcrossPlanes(s.mesh) : Planes(s.mesh);
     return cache.emplace(which, std::move(s)).first->second;
 }
 
-const char* kNames[] = {"character part 2k", "closed 20k", "closed 200k"};
-
 void Label(benchmark::State& state, const Subject& s) {
-    state.SetLabel(std::string(kNames[state.range(0)]) + ", " + std::to_string(s.mesh.triangleCount()) +
+    state.SetLabel(std::string(kKinds[state.range(0)].name) + ", " + std::to_string(s.mesh.triangleCount()) +
                    " tris");
 }
 
@@ -117,6 +150,8 @@ void BM_Slicer(benchmark::State& state) {
         benchmark::DoNotOptimize(neg.positions.data());
     }
     state.counters["allocs/cut"] = double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["cap points"] = double(cutter.stats().capPoints);
+    state.counters["cap holes"] = double(cutter.stats().capHoles);
     Label(state, s);
 }
 
@@ -206,10 +241,125 @@ void BM_CgalClip(benchmark::State& state) {
     Label(state, s);
 }
 
+// ---- the asynchronous path, main thread against worker ----
+
+class BenchRenderer final : public Component, public ISliceableMeshSource {
+    DR_COMPONENT(BenchRenderer)
+public:
+    MeshPtr mesh;
+    int slots = 1;
+    MeshPtr GetSharedMesh() const override { return mesh; }
+    void SetMesh(MeshPtr m) override { mesh = std::move(m); }
+    int MaterialSlotCount() const override { return slots; }
+    void AddCutSurfaceSlot() override { ++slots; }
+};
+
+class BenchPart final : public Component {
+    DR_COMPONENT(BenchPart)
+public:
+    float mass = 1; // stands in for a body part's collider and body
+};
+
+// The worker's hook tells the benchmark, through the request's own data, that the cut is done.
+class BenchSlicer final : public ObjectSlicerBase {
+    DR_COMPONENT(BenchSlicer)
+public:
+    std::shared_ptr<std::atomic<bool>> done;
+    std::vector<Component*> parts;
+    std::unique_ptr<SliceRequestData> PrepareData(const Plane& plane) override {
+        return MakeRequestData(plane, parts, done);
+    }
+    void OnSliceFinishedWorkerThread(bool, std::any& data) override {
+        std::any_cast<std::shared_ptr<std::atomic<bool>>&>(data)->store(true);
+    }
+};
+
+// A 15-part figure of about 2,000 triangles: a part per bone, each with its mesh and a body.
+GameObject* Figure(World& world) {
+    static const std::shared_ptr<const Mesh> part =
+        std::make_shared<Mesh>(SliceMeshes::Limb(0.06f, 0.25f, 8, 9));
+    GameObject* root = world.CreateGameObject("figure");
+    auto* slicer = root->AddComponent<BenchSlicer>();
+    std::vector<Transform*> bones{&root->transform()};
+    for (int i = 0; i < 15; ++i) {
+        // A chain up the body with limbs hanging off it: parents are earlier parts.
+        Transform* parent = bones[i < 4 ? i : (i < 10 ? 3 : 1)];
+        GameObject* go = world.CreateGameObject("part" + std::to_string(i), parent);
+        go->transform().SetLocalPosition(
+            {0.05f * float(i % 3) - 0.05f, i < 4 ? 0.3f : -0.2f, 0.02f * float(i % 2)});
+        go->AddComponent<BenchRenderer>()->mesh = std::const_pointer_cast<Mesh>(part);
+        slicer->parts.push_back(go->AddComponent<BenchPart>());
+        bones.push_back(&go->transform());
+    }
+    return root;
+}
+
+const Plane kFigurePlane(glm::normalize(Vector3(0.1f, 1, 0.05f)), Vector3(0, 0.75f, 0));
+
+// Main-thread time of one asynchronous cut: the request, then the frame that delivers it (both
+// pieces built and live, the figure destroyed at its end). The worker's time is left out.
+void BM_AsyncCutMainThread(benchmark::State& state) {
+    World world;
+    world.GetSubsystem<SliceSystem>().SetWorkerCount(1);
+    world.Step(1.0f / 45);
+    size_t pieces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* fig = Figure(world);
+        auto* slicer = fig->GetComponent<BenchSlicer>();
+        slicer->done = std::make_shared<std::atomic<bool>>(false);
+        auto done = slicer->done;
+        Ref<GameObject> neg, pos;
+        state.ResumeTiming();
+        slicer->Slice(kFigurePlane, [&](SliceResult& r) {
+            neg = r.resultNeg;
+            pos = r.resultPos;
+        });
+        state.PauseTiming();
+        while (!done->load())
+            std::this_thread::yield();
+        while (world.GetSubsystem<SliceSystem>().pendingCount() > 0 && !neg) {
+            // The request is marked done just after the hook returns.
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            state.ResumeTiming();
+            world.Step(1.0f / 45);
+            state.PauseTiming();
+        }
+        pieces += (neg ? 1 : 0) + (pos ? 1 : 0);
+        if (neg) world.DestroyImmediate(neg.get());
+        if (pos) world.DestroyImmediate(pos.get());
+        world.Step(1.0f / 45);
+        state.ResumeTiming();
+    }
+    state.counters["pieces/cut"] = double(pieces) / double(state.iterations());
+}
+
+// An empty frame of the same world, to read the above against.
+void BM_EmptyFrame(benchmark::State& state) {
+    World world;
+    world.Step(1.0f / 45);
+    for (auto _ : state)
+        world.Step(1.0f / 45);
+}
+
+// The cut the asynchronous path moves to the worker, for the same figure and plane.
+void BM_FigureCutOnWorker(benchmark::State& state) {
+    World world;
+    GameObject* fig = Figure(world);
+    world.Step(1.0f / 45);
+    StaticObjectComponentManager manager(*fig, kFigurePlane, {});
+    MeshCutter cutter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.Cut(cutter));
+}
+
 } // namespace
 
-BENCHMARK(BM_Slicer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamingLowerBound)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AsyncCutMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FigureCutOnWorker)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Slicer)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamingLowerBound)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CgalClip)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -21,7 +21,13 @@ int main(int argc, char** argv) {
     app.add_option("--block", o.block, "run block commands on this block only (by object name)");
     app.add_option("--content-root", o.contentRoot, "content folder for prefab and asset paths");
     app.add_flag("--check", o.check, "write nothing; exit 1 when the file would change");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e); // --help
+        std::fprintf(stderr, "discrail-author: %s\nRun discrail-author --help for the commands.\n", e.what());
+        return 2;
+    }
     Engine::Log::SetConsole(false);
     using Status = Korvel::PathCreator::AuthorResult::Status;
     auto r = Korvel::PathCreator::RunLevelAuthoring(o);

@@ -11,15 +11,13 @@ namespace DiscRail {
 
 struct RunOptions {
     bool headless = false;
-    int frames = 0;
+    int frames = 0; // 0: the mode's default (until quit in a window)
     uint64_t seed = 1;
     std::string dataDir;
     float step = 1.0f / 45.0f;
     std::string screenshot;
     int screenshotFrame = 60;
     int tapAtFrame = 0; // a synthetic tap at this frame (0: none)
-    bool autoplay = false;
-    std::string levels;
     std::string levelScene;
     bool uiSample = false;
     bool demo = false; // the renderer demonstration scene instead of the game

@@ -91,7 +91,7 @@ bool ComponentType::ReadFields(Component& c, const Json& fieldsObject, ReadConte
         }
         if (!field->read(c, it.value(), ctx)) return false;
     }
-    return true;
+    return !check || !ctx.checks() || check(c, ctx);
 }
 
 namespace ContentDetail {

@@ -21,6 +21,7 @@
 //             .Add("stops", &Spinner::_stops)    // private fields are fine: this is a member function
 //             .Add("mode", &Spinner::_mode)
 //             .AddProperty("turns", &Spinner::turns, &Spinner::SetTurns); // through a getter and setter
+//             .Check([](const Spinner& s, Engine::ReadContext& ctx) { ... });  // rules between fields
 //   }
 //
 // and a scene names it as {"type": "Spinner", "id": 3, "enabled": true, "fields": {"speed": 45}}.
@@ -62,6 +63,9 @@ struct ComponentType {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<ComponentField> fields;
+    // Rules between fields (counts that must agree), run after a fields object is read; fails
+    // through the context, at the field it names. May be empty.
+    std::function<bool(const Component&, ReadContext&)> check;
     std::vector<ComponentMethod> methods;
 
     const ComponentMethod* FindMethod(std::string_view method) const;
@@ -106,6 +110,16 @@ public:
                                 [get](const Component& c, WriteContext& ctx) {
                                     return WriteValue(V(std::invoke(get, static_cast<const T&>(c))), ctx);
                                 }});
+        return *this;
+    }
+
+    // The component's rule between fields; `rule(const T&, ReadContext&)` returns false through
+    // ctx.Fail, with a PointerScope at the field it blames.
+    template <typename Rule>
+    ComponentFields& Check(Rule rule) {
+        _type.check = [rule](const Component& c, ReadContext& ctx) {
+            return rule(static_cast<const T&>(c), ctx);
+        };
         return *this;
     }
 

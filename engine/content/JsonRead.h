@@ -109,6 +109,11 @@ public:
     bool ok() const { return _error.empty(); }
     const ContentError& error() const { return _error; }
 
+    // Rules over a whole component (ComponentFields::Check). An authoring tool that reads files
+    // it is about to regenerate turns them off, and checks its result instead.
+    bool checks() const { return _checks; }
+    void SetChecks(bool on) { _checks = on; }
+
 private:
     std::string _file;
     AssetSource* _assets;
@@ -116,6 +121,7 @@ private:
     std::string _pointer;
     std::vector<size_t> _marks;
     ContentError _error;
+    bool _checks = true;
 };
 
 class PointerScope {

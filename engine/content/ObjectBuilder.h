@@ -32,6 +32,8 @@ public:
     bool failed() const { return !_ctx.ok(); }
     float progress() const;
     const ContentError& error() const { return _ctx.error(); }
+    // Rules between a component's fields (on by default); see ReadContext::SetChecks.
+    void SetChecks(bool on) { _ctx.SetChecks(on); }
 
     const IdTable& ids() const { return _ids; }
     // Objects of the top-level nodes, in file order.

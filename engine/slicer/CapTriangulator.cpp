@@ -8,26 +8,9 @@ namespace Engine {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint8_t kStart = 0, kEnd = 1, kSplit = 2, kMerge = 3, kRegular = 4;
 
-inline double Cross(const Vector2& a, const Vector2& b, const Vector2& c) {
-    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
-}
-
-// Turning left by more than float noise: flatter corners would give sliver triangles. `noise` is
-// the size of a rounding error in the point coordinates.
-inline bool LeftTurn(const Vector2& a, const Vector2& b, const Vector2& c, double noise) {
-    double cr = Cross(a, b, c);
-    if (cr <= 0) return false;
-    double ab = double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y);
-    double bc = double(c.x - b.x) * (c.x - b.x) + double(c.y - b.y) * (c.y - b.y);
-    // cr > noise * (|ab| + |bc|) and sin(angle) > 1e-5, squared to stay clear of square roots.
-    return cr * cr > 2 * noise * noise * (ab + bc) && cr * cr > 1e-10 * ab * bc;
-}
-
-// Inside or on the border of the counter-clockwise triangle abc.
-inline bool InTriangle(const Vector2& p, const Vector2& a, const Vector2& b, const Vector2& c) {
-    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
-}
+inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
 } // namespace
 
@@ -35,60 +18,40 @@ void CapTriangulator::Build(const std::vector<Vector2>& points, const std::vecto
                             bool closeOpenChains, std::vector<uint32_t>& triangles) {
     _pts = &points;
     _outerCount = _holeCount = 0;
-    Vector2 lo(1e30f), hi(-1e30f);
-    for (auto& p : points) {
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
-    double extent = points.empty() ? 0.0 : std::max(double(hi.x) - lo.x, double(hi.y) - lo.y);
-    _tolerance = float(extent * 1e-7);
-    _tolerance2 = extent * extent * 1e-7;
     Chain(segments, points.size(), closeOpenChains);
     if (_loops.empty()) return;
 
-    // A mesh turned inside out gives clockwise outers; follow the biggest loop's sign.
+    // A mesh turned inside out gives clockwise outers; follow the biggest loop's sign, and walk
+    // every ring backwards then, so outers always run counter-clockwise.
     double biggest = 0;
     for (auto& l : _loops)
         if (std::abs(l.area) > std::abs(biggest)) biggest = l.area;
-    const double sign = biggest < 0 ? -1.0 : 1.0;
-
-    _outers.clear();
-    _holeList.clear();
-    for (uint32_t i = 0; i < _loops.size(); ++i) {
-        auto& l = _loops[i];
-        if (l.end - l.begin < 3 || std::abs(l.area) <= 0) continue;
-        (l.area * sign > 0 ? _outers : _holeList).push_back(i);
-    }
-    // Each hole belongs to the smallest outer loop around its leftmost point.
-    for (uint32_t h : _holeList) {
-        auto& hole = _loops[h];
-        const Vector2 p = points[_loopPoints[hole.leftmost]];
-        double best = 0;
-        hole.owner = -1;
-        for (uint32_t o : _outers) {
-            auto& outer = _loops[o];
-            if (std::abs(outer.area) < std::abs(hole.area)) continue;
-            if (best != 0 && std::abs(outer.area) >= best) continue;
-            bool inside = false;
-            for (uint32_t i = outer.begin, j = outer.end - 1; i < outer.end; j = i++) {
-                const Vector2& a = points[_loopPoints[i]];
-                const Vector2& b = points[_loopPoints[j]];
-                if ((a.y > p.y) != (b.y > p.y) &&
-                    p.x < (double(b.x) - a.x) * (double(p.y) - a.y) / (double(b.y) - a.y) + a.x)
-                    inside = !inside;
-            }
-            if (inside) {
-                best = std::abs(outer.area);
-                hole.owner = int32_t(o);
-            }
+    const bool reverse = biggest < 0;
+    _nodes.clear();
+    for (auto& l : _loops) {
+        if (l.end - l.begin < 3 || l.area == 0) continue;
+        (l.area * (reverse ? -1 : 1) > 0 ? _outerCount : _holeCount)++;
+        const uint32_t first = uint32_t(_nodes.size());
+        for (uint32_t i = l.begin; i < l.end; ++i) {
+            const uint32_t pt = _loopPoints[reverse ? l.end - 1 - (i - l.begin) : i];
+            // Two cap points at one spot in a row are one corner.
+            if (_nodes.size() > first && points[_nodes.back().pt] == points[pt]) continue;
+            const uint32_t self = uint32_t(_nodes.size());
+            _nodes.push_back({pt, self - 1, self + 1, kNone});
         }
+        while (_nodes.size() > first + 1 && points[_nodes.back().pt] == points[_nodes[first].pt])
+            _nodes.pop_back();
+        const uint32_t last = uint32_t(_nodes.size()) - 1;
+        if (_nodes.size() < first + 3) {
+            _nodes.resize(first);
+            continue;
+        }
+        _nodes[first].prev = last;
+        _nodes[last].next = first;
     }
-    for (uint32_t o : _outers)
-        TriangulateOuter(o, triangles);
-    // Triangles follow the outer loops' winding; make them counter-clockwise.
-    if (sign < 0)
-        for (size_t i = 0; i + 2 < triangles.size(); i += 3)
-            std::swap(triangles[i + 1], triangles[i + 2]);
+    if (_nodes.empty()) return;
+    Partition();
+    Triangulate(triangles);
 }
 
 void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointCount, bool closeOpenChains) {
@@ -179,209 +142,318 @@ void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointC
         if (!_used[s]) walk(s);
 }
 
-uint32_t CapTriangulator::MakeRing(uint32_t loopIndex) {
-    const Loop& loop = _loops[loopIndex];
-    const uint32_t first = uint32_t(_nodes.size());
-    const uint32_t n = loop.end - loop.begin;
-    for (uint32_t i = 0; i < n; ++i)
-        _nodes.push_back({_loopPoints[loop.begin + i], first + (i + n - 1) % n, first + (i + 1) % n, -1});
-    return first;
+// ---- sweep: split the rings into y-monotone faces ----
+//
+// A sweep from top to bottom over every ring at once (outers and holes alike), as in the
+// textbook monotone partition: each vertex is a start, end, split, merge or regular vertex, and
+// split and merge vertices get a diagonal to the helper of the edge to their left. The status
+// holds the edges with the region on their right, left to right. Ties are broken as if the
+// plane were turned a hair (equal y: smaller x is higher), and rings that touch at a point (a
+// hole touching its outline, two outlines meeting) as if each corner were moved a hair into its
+// own angle, so no two corners ever coincide for the sweep.
+
+Vector2 CapTriangulator::P(uint32_t node) const { return (*_pts)[_nodes[node].pt]; }
+
+// Unit bisector of a corner's interior angle; only asked for when corners coincide.
+const std::pair<double, double>& CapTriangulator::Bisector(uint32_t node) {
+    if (!_bisectorDone[node]) {
+        const Vector2 c = P(node), o = P(_nodes[node].next), i = P(_nodes[node].prev);
+        double ox = double(o.x) - c.x, oy = double(o.y) - c.y, ix = double(i.x) - c.x, iy = double(i.y) - c.y;
+        double lo = std::hypot(ox, oy), li = std::hypot(ix, iy);
+        ox /= lo, oy /= lo, ix /= li, iy /= li;
+        double angle = std::atan2(Cross(ox, oy, ix, iy), ox * ix + oy * iy);
+        if (angle <= 0) angle += 2 * 3.14159265358979323846;
+        const double h = angle * 0.5, cs = std::cos(h), sn = std::sin(h);
+        _bisector[node] = {ox * cs - oy * sn, ox * sn + oy * cs};
+        _bisectorDone[node] = 1;
+    }
+    return _bisector[node];
 }
 
-uint32_t CapTriangulator::BridgeHole(uint32_t ringStart, uint32_t holeIndex) {
-    const auto& pts = *_pts;
-    const Loop& hole = _loops[holeIndex];
-    const uint32_t holeRing = MakeRing(holeIndex);
-    const uint32_t m = holeRing + (hole.leftmost - hole.begin);
-    const Vector2 M = pts[_nodes[m].pt];
+bool CapTriangulator::Above(uint32_t a, uint32_t b) {
+    const Vector2 pa = P(a), pb = P(b);
+    if (pa.y != pb.y) return pa.y > pb.y;
+    if (pa.x != pb.x) return pa.x < pb.x;
+    if (a == b) return false;
+    const auto& ba = Bisector(a);
+    const auto& bb = Bisector(b);
+    if (ba.second != bb.second) return ba.second > bb.second;
+    if (ba.first != bb.first) return ba.first < bb.first;
+    return a < b;
+}
 
-    // Cast a ray from the hole's leftmost point towards -x and find the nearest outer edge it hits.
-    uint32_t bridge = kNone;
-    double hitX = -1e300;
-    uint32_t n = ringStart;
-    do {
-        const Node& a = _nodes[n];
-        const Node& b = _nodes[a.next];
-        const Vector2& pa = pts[a.pt];
-        const Vector2& pb = pts[b.pt];
-        // Seen from inside a counter-clockwise ring, the first edge to the left runs downwards.
-        if (pa.y >= M.y && M.y >= pb.y && pa.y != pb.y) {
-            double x = pa.x + (double(M.y) - pa.y) * (double(pb.x) - pa.x) / (double(pb.y) - pa.y);
-            if (x <= M.x && x > hitX) {
-                hitX = x;
-                bridge = pa.x > pb.x ? n : a.next;
-                if (x == M.x) break; // touches the hole's point
+// Whether the status edge starting at `e` passes left of corner v.
+bool CapTriangulator::EdgeLeftOf(uint32_t e, uint32_t v) {
+    uint32_t up = e, lo = _nodes[e].next;
+    if (Above(lo, up)) std::swap(up, lo);
+    if (up == v || lo == v) return false;
+    const Vector2 pu = P(up), pl = P(lo), pv = P(v);
+    const double ex = double(pl.x) - pu.x, ey = double(pl.y) - pu.y;
+    const double c = Cross(ex, ey, double(pv.x) - pu.x, double(pv.y) - pu.y);
+    if (c != 0) return c > 0;
+    // v sits on the edge's line: only a corner at one of its ends can, and that tie is settled
+    // by where the two coinciding corners open.
+    uint32_t same = pv == pu ? up : pv == pl ? lo : kNone;
+    if (same == kNone) return false;
+    const auto& bv = Bisector(v);
+    const auto& bs = Bisector(same);
+    return Cross(ex, ey, bv.first - bs.first, bv.second - bs.second) > 0;
+}
+
+// Index of the first status edge not left of v.
+size_t CapTriangulator::StatusBound(uint32_t v) {
+    size_t lo = 0, hi = _status.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (EdgeLeftOf(_status[mid], v))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void CapTriangulator::StatusRemove(uint32_t e, uint32_t v) {
+    if (!_inStatus[e]) return;
+    _inStatus[e] = 0;
+    size_t at = StatusBound(v);
+    // The edge ends at v, so it sits right at the bound, give or take edges through v's spot.
+    for (size_t i = at; i < _status.size(); ++i)
+        if (_status[i] == e) {
+            _status.erase(_status.begin() + long(i));
+            return;
+        }
+    for (size_t i = at; i-- > 0;)
+        if (_status[i] == e) {
+            _status.erase(_status.begin() + long(i));
+            return;
+        }
+}
+
+void CapTriangulator::StatusInsert(uint32_t e, uint32_t v) {
+    _status.insert(_status.begin() + long(StatusBound(v)), e);
+    _inStatus[e] = 1;
+    _helper[e] = v;
+}
+
+// The status edge directly left of v, or kNone.
+uint32_t CapTriangulator::LeftOf(uint32_t v) {
+    size_t at = StatusBound(v);
+    return at == 0 ? kNone : _status[at - 1];
+}
+
+void CapTriangulator::Partition() {
+    const size_t n = _nodes.size();
+    _type.resize(n);
+    _inStatus.assign(n, 0);
+    _helper.resize(n);
+    _bisector.resize(n);
+    _bisectorDone.assign(n, 0);
+    _status.clear();
+    _diagonals.clear();
+    _events.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        _events[i] = i;
+    std::sort(_events.begin(), _events.end(), [this](uint32_t a, uint32_t b) { return Above(a, b); });
+
+    for (uint32_t v : _events) {
+        const uint32_t p = _nodes[v].prev, nx = _nodes[v].next;
+        const bool pAbove = Above(p, v), nAbove = Above(nx, v);
+        const Vector2 a = P(p), b = P(v), c = P(nx);
+        const bool convex =
+            Cross(double(b.x) - a.x, double(b.y) - a.y, double(c.x) - b.x, double(c.y) - b.y) > 0;
+        auto diagonal = [&](uint32_t h) { _diagonals.push_back({v, h}); };
+        auto fixPrev = [&] {
+            // e(p) ends here: a merge vertex waiting on it gets its diagonal now.
+            if (_inStatus[p] && _type[_helper[p]] == kMerge) diagonal(_helper[p]);
+            StatusRemove(p, v);
+        };
+        auto fixLeft = [&](bool mergeOnly) {
+            uint32_t j = LeftOf(v);
+            if (j == kNone) return;
+            if (!mergeOnly || _type[_helper[j]] == kMerge) diagonal(_helper[j]);
+            _helper[j] = v;
+        };
+        if (!pAbove && !nAbove) {
+            _type[v] = convex ? kStart : kSplit;
+            if (!convex) fixLeft(false);
+            StatusInsert(v, v);
+        } else if (pAbove && nAbove) {
+            _type[v] = convex ? kEnd : kMerge;
+            fixPrev();
+            if (!convex) fixLeft(true);
+        } else {
+            _type[v] = kRegular;
+            if (pAbove) {
+                // Going down the left side of the region.
+                fixPrev();
+                StatusInsert(v, v);
+            } else {
+                fixLeft(true);
             }
         }
-        n = a.next;
-    } while (n != ringStart);
-    if (bridge == kNone) return ringStart; // not inside after all: leave the hole out
+    }
+}
 
-    // Vertices inside the triangle (M, hit, bridge) could block the view; take the one closest in
-    // angle to the ray instead.
-    if (hitX != M.x) {
-        const Vector2 P = pts[_nodes[bridge].pt];
-        const Vector2 I{float(hitX), M.y};
-        double bestTan = 1e300;
-        n = ringStart;
+// ---- faces: apply the diagonals, then triangulate each monotone face ----
+
+// Whether direction (dx, dy) points strictly into the corner's angle, which opens
+// counter-clockwise from its outgoing edge to its incoming one.
+bool CapTriangulator::InCorner(uint32_t node, double dx, double dy) const {
+    const Vector2 c = P(node), o = P(_nodes[node].next), i = P(_nodes[node].prev);
+    const double ox = double(o.x) - c.x, oy = double(o.y) - c.y, ix = double(i.x) - c.x,
+                 iy = double(i.y) - c.y;
+    const double od = Cross(ox, oy, dx, dy), di = Cross(dx, dy, ix, iy), oi = Cross(ox, oy, ix, iy);
+    if (oi > 0 || (oi == 0 && ox * ix + oy * iy > 0)) return od > 0 && di > 0;
+    return od > 0 || di > 0;
+}
+
+uint32_t CapTriangulator::CornerFacing(uint32_t node, double dx, double dy) const {
+    for (uint32_t c = node; c != kNone; c = _nodes[c].copy)
+        if (InCorner(c, dx, dy)) return c;
+    return node;
+}
+
+void CapTriangulator::Triangulate(std::vector<uint32_t>& triangles) {
+    // Each diagonal splits the corner it leaves from: a keeps the part towards its incoming
+    // edge, its copy the part towards its outgoing edge (likewise at b).
+    // Corners at one spot are told apart by their bisectors, taken before any corner is split.
+    for (auto [a0, b0] : _diagonals)
+        if (P(a0) == P(b0)) {
+            Bisector(a0);
+            Bisector(b0);
+        }
+    for (auto [a0, b0] : _diagonals) {
+        const Vector2 pa = P(a0), pb = P(b0);
+        double dx = double(pb.x) - pa.x, dy = double(pb.y) - pa.y;
+        if (dx == 0 && dy == 0) {
+            // Corners at one spot: the diagonal runs the way the hair's breadth between them does.
+            const auto& ba = _bisector[a0];
+            const auto& bb = _bisector[b0];
+            dx = bb.first - ba.first;
+            dy = bb.second - ba.second;
+        }
+        const uint32_t a = CornerFacing(a0, dx, dy), b = CornerFacing(b0, -dx, -dy);
+        if (a == b) continue;
+        const uint32_t a2 = uint32_t(_nodes.size()), b2 = a2 + 1;
+        const uint32_t an = _nodes[a].next, bp = _nodes[b].prev;
+        _nodes.push_back({_nodes[a].pt, b2, an, _nodes[a0].copy});
+        _nodes.push_back({_nodes[b].pt, bp, a2, _nodes[b0].copy});
+        _nodes[a0].copy = a2;
+        _nodes[b0].copy = b2;
+        _nodes[a].next = b;
+        _nodes[b].prev = a;
+        _nodes[an].prev = a2;
+        _nodes[bp].next = b2;
+    }
+    _visited.assign(_nodes.size(), 0);
+    for (uint32_t start = 0; start < _nodes.size(); ++start) {
+        if (_visited[start]) continue;
+        _face.clear();
+        uint32_t x = start;
         do {
-            const Vector2& p = pts[_nodes[n].pt];
-            if (p.x <= M.x && p != P) {
-                bool inside = M.y < P.y ? InTriangle(p, M, P, I) || InTriangle(p, M, I, P)
-                                        : InTriangle(p, M, I, P) || InTriangle(p, M, P, I);
-                if (inside) {
-                    double t = std::abs(double(M.y) - p.y) / std::max(1e-30, double(M.x) - p.x);
-                    const Node& nn = _nodes[n];
-                    bool convexHere = Cross(pts[_nodes[nn.prev].pt], p, pts[_nodes[nn.next].pt]) > 0;
-                    if (!convexHere && (t < bestTan || (t == bestTan && p.x > pts[_nodes[bridge].pt].x))) {
-                        bestTan = t;
-                        bridge = n;
-                    }
+            _visited[x] = 1;
+            // A diagonal between corners at one spot has no length: drop one of its ends.
+            if (P(x) != P(_nodes[x].next)) _face.push_back(x);
+            x = _nodes[x].next;
+        } while (x != start && !_visited[x]);
+        if (_face.size() >= 3) TriangulateMonotone(triangles);
+    }
+}
+
+void CapTriangulator::TriangulateMonotone(std::vector<uint32_t>& triangles) {
+    const size_t k = _face.size();
+    auto emit = [&](uint32_t a, uint32_t b, uint32_t c) {
+        uint32_t pa = _nodes[a].pt, pb = _nodes[b].pt, pc = _nodes[c].pt;
+        if (pa == pb || pb == pc || pa == pc) return; // the face passes one point twice
+        triangles.insert(triangles.end(), {pa, pb, pc});
+    };
+    if (k == 3) {
+        emit(_face[0], _face[1], _face[2]);
+        return;
+    }
+    size_t top = 0, bottom = 0;
+    for (size_t i = 1; i < k; ++i) {
+        if (Above(_face[i], _face[top])) top = i;
+        if (Above(_face[bottom], _face[i])) bottom = i;
+    }
+    // Merge the two chains from the top down. Walking forward (counter-clockwise) from the top
+    // runs down the left chain, walking backward down the right one.
+    _sorted.clear();
+    _left.clear();
+    size_t l = (top + 1) % k, r = (top + k - 1) % k;
+    _sorted.push_back(_face[top]);
+    _left.push_back(1);
+    while (_sorted.size() < k - 1) {
+        const bool takeLeft = l != bottom && (r == bottom || Above(_face[l], _face[r]));
+        if (takeLeft) {
+            _sorted.push_back(_face[l]);
+            _left.push_back(1);
+            l = (l + 1) % k;
+        } else {
+            _sorted.push_back(_face[r]);
+            _left.push_back(0);
+            r = (r + k - 1) % k;
+        }
+        if (l == r && l == bottom && _sorted.size() < k - 1) break; // not monotone after all
+    }
+    _sorted.push_back(_face[bottom]);
+    _left.push_back(0);
+    const size_t m = _sorted.size();
+    auto turn = [&](size_t a, size_t b, size_t c) {
+        const Vector2 pa = P(_sorted[a]), pb = P(_sorted[b]), pc = P(_sorted[c]);
+        return Cross(double(pb.x) - pa.x, double(pb.y) - pa.y, double(pc.x) - pb.x, double(pc.y) - pb.y);
+    };
+    // Stack entries are positions in _sorted.
+    _stack.clear();
+    _stack.push_back(0);
+    _stack.push_back(1);
+    for (size_t j = 2; j + 1 < m; ++j) {
+        if (_left[j] != _left[_stack.back()]) {
+            // Across to the other chain: fan from j over the whole stack.
+            for (size_t i = 0; i + 1 < _stack.size(); ++i) {
+                size_t s0 = _stack[i], s1 = _stack[i + 1];
+                if (_left[j])
+                    emit(_sorted[s1], _sorted[s0], _sorted[j]);
+                else
+                    emit(_sorted[s0], _sorted[s1], _sorted[j]);
+            }
+            size_t prev = _stack.back();
+            _stack.clear();
+            _stack.push_back(prev);
+            _stack.push_back(j);
+        } else {
+            size_t last = _stack.back();
+            _stack.pop_back();
+            while (!_stack.empty()) {
+                size_t s = _stack.back();
+                // Down the left chain the corners run s, last, j counter-clockwise; up the right
+                // chain j, last, s.
+                if (_left[j] ? turn(s, last, j) > 0 : turn(j, last, s) > 0) {
+                    if (_left[j])
+                        emit(_sorted[s], _sorted[last], _sorted[j]);
+                    else
+                        emit(_sorted[j], _sorted[last], _sorted[s]);
+                    last = s;
+                    _stack.pop_back();
+                } else {
+                    break;
                 }
             }
-            n = _nodes[n].next;
-        } while (n != ringStart);
+            _stack.push_back(last);
+            _stack.push_back(j);
+        }
     }
-
-    // Splice: bridge -> hole from m around back to m -> copy of m -> copy of bridge -> rest.
-    const uint32_t b2 = uint32_t(_nodes.size());
-    _nodes.push_back({_nodes[bridge].pt, 0, 0, -1});
-    const uint32_t m2 = uint32_t(_nodes.size());
-    _nodes.push_back({_nodes[m].pt, 0, 0, -1});
-    const uint32_t bridgeNext = _nodes[bridge].next;
-    const uint32_t mPrev = _nodes[m].prev;
-    _nodes[bridge].next = m;
-    _nodes[m].prev = bridge;
-    _nodes[mPrev].next = m2;
-    _nodes[m2].prev = mPrev;
-    _nodes[m2].next = b2;
-    _nodes[b2].prev = m2;
-    _nodes[b2].next = bridgeNext;
-    _nodes[bridgeNext].prev = b2;
-    return ringStart;
-}
-
-void CapTriangulator::TriangulateOuter(uint32_t outer, std::vector<uint32_t>& triangles) {
-    _nodes.clear();
-    ++_outerCount;
-    uint32_t ring = MakeRing(outer);
-    // Bridge holes left to right, so a later hole can bridge into an earlier one.
-    _ownHoles.clear();
-    for (uint32_t h : _holeList)
-        if (_loops[h].owner == int32_t(outer)) _ownHoles.push_back(h);
-    const auto& pts = *_pts;
-    std::sort(_ownHoles.begin(), _ownHoles.end(), [&](uint32_t a, uint32_t b) {
-        return pts[_loopPoints[_loops[a].leftmost]].x < pts[_loopPoints[_loops[b].leftmost]].x;
-    });
-    for (uint32_t h : _ownHoles) {
-        ring = BridgeHole(ring, h);
-        ++_holeCount;
+    // The bottom closes the fan over what is left on the stack.
+    const size_t b = m - 1;
+    const bool stackLeft = _left[_stack.back()];
+    for (size_t i = 0; i + 1 < _stack.size(); ++i) {
+        size_t s0 = _stack[i], s1 = _stack[i + 1];
+        if (stackLeft)
+            emit(_sorted[s0], _sorted[s1], _sorted[b]);
+        else
+            emit(_sorted[s1], _sorted[s0], _sorted[b]);
     }
-    EarClip(ring, triangles);
-}
-
-void CapTriangulator::EarClip(uint32_t start, std::vector<uint32_t>& triangles) {
-    const auto& pts = *_pts;
-    _nonConvex.clear();
-    auto isConvex = [&](uint32_t n) {
-        const Node& x = _nodes[n];
-        return LeftTurn(pts[_nodes[x.prev].pt], pts[x.pt], pts[_nodes[x.next].pt], _tolerance);
-    };
-    auto listAdd = [&](uint32_t n) {
-        if (_nodes[n].listPos >= 0) return;
-        _nodes[n].listPos = int32_t(_nonConvex.size());
-        _nonConvex.push_back(n);
-    };
-    auto listRemove = [&](uint32_t n) {
-        int32_t p = _nodes[n].listPos;
-        if (p < 0) return;
-        uint32_t last = _nonConvex.back();
-        _nonConvex[p] = last;
-        _nodes[last].listPos = p;
-        _nonConvex.pop_back();
-        _nodes[n].listPos = -1;
-    };
-    size_t count = 0;
-    uint32_t n = start;
-    do {
-        if (!isConvex(n)) listAdd(n);
-        ++count;
-        n = _nodes[n].next;
-    } while (n != start);
-
-    auto isEar = [&](uint32_t b) {
-        const Node& nb = _nodes[b];
-        const Vector2& A = pts[_nodes[nb.prev].pt];
-        const Vector2& B = pts[nb.pt];
-        const Vector2& C = pts[_nodes[nb.next].pt];
-        if (!LeftTurn(A, B, C, _tolerance)) return false;
-        const float minX = std::min({A.x, B.x, C.x}), maxX = std::max({A.x, B.x, C.x});
-        const float minY = std::min({A.y, B.y, C.y}), maxY = std::max({A.y, B.y, C.y});
-        // Points on the diagonal C-A (a cut running straight along a face gives rows of them)
-        // must block too, or clipping would leave them stranded on a flat remainder.
-        for (uint32_t r : _nonConvex) {
-            const Vector2& p = pts[_nodes[r].pt];
-            if (p.x < minX - _tolerance || p.x > maxX + _tolerance || p.y < minY - _tolerance ||
-                p.y > maxY + _tolerance)
-                continue;
-            if (p == A || p == B || p == C) continue;
-            if (Cross(A, B, p) >= -_tolerance2 && Cross(B, C, p) >= -_tolerance2 &&
-                Cross(C, A, p) >= -_tolerance2)
-                return false;
-        }
-        return true;
-    };
-    auto clip = [&](uint32_t b, bool emit) {
-        Node& nb = _nodes[b];
-        if (emit) {
-            triangles.push_back(_nodes[nb.prev].pt);
-            triangles.push_back(nb.pt);
-            triangles.push_back(_nodes[nb.next].pt);
-        }
-        listRemove(b);
-        uint32_t a = nb.prev, c = nb.next;
-        _nodes[a].next = c;
-        _nodes[c].prev = a;
-        --count;
-        for (uint32_t x : {a, c}) {
-            if (isConvex(x))
-                listRemove(x);
-            else
-                listAdd(x);
-        }
-        return c;
-    };
-
-    uint32_t cur = start;
-    size_t stall = 0;
-    while (count > 3) {
-        if (isEar(cur)) {
-            cur = clip(cur, true);
-            stall = 0;
-            continue;
-        }
-        cur = _nodes[cur].next;
-        if (++stall <= count) continue;
-        // No clean ear left (self-touching or bad input): drop a flat corner if there is one,
-        // else clip the first convex corner anyway, so the loop always ends.
-        uint32_t pick = kNone;
-        uint32_t x = cur;
-        for (size_t i = 0; i < count && pick == kNone; ++i, x = _nodes[x].next)
-            if (!LeftTurn(pts[_nodes[_nodes[x].prev].pt], pts[_nodes[x].pt], pts[_nodes[_nodes[x].next].pt],
-                          _tolerance) &&
-                !LeftTurn(pts[_nodes[_nodes[x].next].pt], pts[_nodes[x].pt], pts[_nodes[_nodes[x].prev].pt],
-                          _tolerance))
-                pick = x;
-        if (pick != kNone) {
-            cur = clip(pick, false);
-        } else {
-            for (size_t i = 0; i < count && pick == kNone; ++i, x = _nodes[x].next)
-                if (isConvex(x)) pick = x;
-            cur = clip(pick == kNone ? cur : pick, pick != kNone);
-        }
-        stall = 0;
-    }
-    if (count == 3 && isConvex(cur)) clip(cur, true);
 }
 
 } // namespace Engine

@@ -1,9 +1,13 @@
 #pragma once
 // Turns the cut segments of one plane into cap triangles: chains directed segments into loops in
 // linear time, tells outer loops (counter-clockwise) from holes (clockwise) by their signed area,
-// bridges each hole into the outer loop that holds it and ear-clips the result. Triangles come
-// out counter-clockwise in the 2D plane coordinates. Working memory is kept between calls.
+// splits all loops together into y-monotone faces with one sweep and triangulates each face in
+// linear time, so the cost grows like sorting the cap's points whatever its shape or holes.
+// Every cap point on a loop ends up in a triangle, flat corners included, so the cap closes
+// against the cut edges exactly. Triangles come out counter-clockwise in the 2D plane
+// coordinates. Working memory is kept between calls.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -22,21 +26,31 @@ public:
 
 private:
     void Chain(const std::vector<uint32_t>& segments, size_t pointCount, bool closeOpenChains);
-    void TriangulateOuter(uint32_t outer, std::vector<uint32_t>& triangles);
-    uint32_t MakeRing(uint32_t loop);
-    uint32_t BridgeHole(uint32_t ringStart, uint32_t hole);
-    void EarClip(uint32_t start, std::vector<uint32_t>& triangles);
+    void Partition();
+    void Triangulate(std::vector<uint32_t>& triangles);
+    void TriangulateMonotone(std::vector<uint32_t>& triangles);
+
+    Vector2 P(uint32_t node) const;
+    const std::pair<double, double>& Bisector(uint32_t node);
+    bool Above(uint32_t a, uint32_t b);
+    bool EdgeLeftOf(uint32_t edge, uint32_t v);
+    size_t StatusBound(uint32_t v);
+    void StatusRemove(uint32_t edge, uint32_t v);
+    void StatusInsert(uint32_t edge, uint32_t v);
+    uint32_t LeftOf(uint32_t v);
+    bool InCorner(uint32_t node, double dx, double dy) const;
+    uint32_t CornerFacing(uint32_t node, double dx, double dy) const;
 
     struct Node {
         uint32_t pt;
         uint32_t prev, next;
-        int32_t listPos; // index in _nonConvex, or -1
+        uint32_t copy; // next corner made from the same ring corner by a diagonal, or none
     };
     struct Loop {
         uint32_t begin, end; // range in _loopPoints
         double area;
         uint32_t leftmost; // index in _loopPoints
-        int32_t owner;     // holes: the outer loop holding them
+        int32_t owner;
     };
 
     const std::vector<Vector2>* _pts = nullptr;
@@ -46,13 +60,17 @@ private:
     std::vector<uint8_t> _used;
     std::vector<uint32_t> _loopPoints;
     std::vector<Loop> _loops;
-    std::vector<uint32_t> _outers, _holeList, _ownHoles;
-    // clipping
+    // sweep (ring corners are nodes; an edge is named by the node it leaves)
     std::vector<Node> _nodes;
-    std::vector<uint32_t> _nonConvex;
+    std::vector<uint32_t> _events, _status, _helper;
+    std::vector<uint8_t> _type, _inStatus, _bisectorDone;
+    std::vector<std::pair<double, double>> _bisector;
+    std::vector<std::pair<uint32_t, uint32_t>> _diagonals;
+    // faces
+    std::vector<uint8_t> _visited, _left;
+    std::vector<uint32_t> _face, _sorted;
+    std::vector<size_t> _stack;
     uint32_t _outerCount = 0, _holeCount = 0;
-    float _tolerance = 0;
-    double _tolerance2 = 0;
 };
 
 } // namespace Engine

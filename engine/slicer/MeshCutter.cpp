@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/slicer/CapTriangulator.h"
 
@@ -61,22 +62,6 @@ inline uint64_t Mix(uint64_t x) {
     return x;
 }
 
-struct PointKey {
-    uint32_t x = 0, y = 0, z = 0;
-    bool operator==(const PointKey&) const = default;
-};
-
-inline uint32_t FloatBits(float f) {
-    if (f == 0.0f) f = 0.0f; // -0 and +0 weld
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-inline PointKey KeyOf(const Vector3& p) { return {FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)}; }
-inline uint64_t HashPoint(const PointKey& k) {
-    return Mix((uint64_t(k.x) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(k.y) << 21) ^
-               (uint64_t(k.z) * 0xC2B2AE3D27D4EB4FULL));
-}
 inline uint64_t HashEdge(const uint64_t& k) { return Mix(k); }
 
 // Open addressing with linear probing; slots belong to the current cut only when their stamp
@@ -112,6 +97,15 @@ public:
         ++_count;
         inserted = true;
         return _values[i];
+    }
+
+    // The slot's value, or null when the key is not in the table.
+    uint32_t* Lookup(const Key& key, uint64_t hash) {
+        if (_keys.empty()) return nullptr;
+        size_t mask = _keys.size() - 1;
+        for (size_t i = hash & mask; _stamps[i] == _stamp; i = (i + 1) & mask)
+            if (_keys[i] == key) return &_values[i];
+        return nullptr;
     }
 
 private:
@@ -158,14 +152,25 @@ struct MeshCutter::Scratch {
         Mesh* mesh = nullptr;
     } neg, pos;
     struct EdgeRec {
-        uint32_t n, p; // the negative and the positive end
+        uint32_t n, p;   // the negative and the positive end
+        uint32_t rn, rp; // their welded representatives, which give the position
         float t;
         uint32_t negVert, posVert, capPoint;
     };
     std::vector<EdgeRec> edges;
     std::vector<BoneWeight> edgeWeights; // blended once per cut edge, shared by both halves
     StampedTable<uint64_t, HashEdge> edgeTable;
-    StampedTable<PointKey, HashPoint> pointTable;
+    // Cap points by what made them: (weld of the negative end, weld of the positive end) for a cut
+    // edge, (weld of the vertex, kNone) for a vertex on the plane.
+    StampedTable<uint64_t, HashEdge> pointTable;
+    // Welding: the representative of each vertex the cut touched (kNone until asked), and a
+    // spatial hash of the representatives by cell, chained through weldLink.
+    std::vector<uint32_t> rep, weldLink, ambiguous;
+    StampedTable<uint64_t, HashEdge> weldCells;
+    // Cap points by cell of their spot on the plane, chained through capLink.
+    std::vector<Vector3> capOnPlane;
+    std::vector<uint32_t> capLink;
+    StampedTable<uint64_t, HashEdge> capCells;
     struct CapPoint {
         Vector3 position; // output (mesh) space
         uint32_t source;  // vertex, or kEdgeFlag | edge record
@@ -268,14 +273,28 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         }
         C = s.posed.data();
     }
+    // A plane without a direction (a blade that did not move, a division by zero upstream)
+    // cuts nothing.
+    auto finite = [](float f) { return std::abs(f) <= std::numeric_limits<float>::max(); };
+    if (!finite(N.x) || !finite(N.y) || !finite(N.z) || !finite(D) || glm::dot(N, N) <= 0)
+        return CutOutcome::AllNegative;
+    const float weld = settings.weldDistance > 0 ? settings.weldDistance : 0.0f;
+    // Seam copies whose distances straddle the on-plane band are sorted out by their weld below.
+    const float band = 2 * weld;
+    s.ambiguous.clear();
     size_t negCount = 0, posCount = 0;
+    bool allFinite = true;
     {
         float* dist = s.dist.data();
         uint8_t* side = s.side.data();
         uint32_t* mn = s.mapNeg.data();
         uint32_t* mp = s.mapPos.data();
+        s.rep.resize(V);
+        s.weldLink.resize(V);
+        uint32_t* rep = s.rep.data();
         for (size_t v = 0; v < V; ++v) {
             float d = N.x * C[v].x + N.y * C[v].y + N.z * C[v].z + D;
+            allFinite &= finite(d);
             uint8_t sd = d < -eps ? kNeg : (d > eps ? kPos : kOn);
             negCount += sd == kNeg;
             posCount += sd == kPos;
@@ -283,18 +302,93 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
             side[v] = sd;
             mn[v] = kNone;
             mp[v] = kNone;
+            rep[v] = kNone;
+            if (std::abs(std::abs(d) - eps) <= band && band > 0) s.ambiguous.push_back(uint32_t(v));
         }
     }
+    if (!allFinite) {
+        for (size_t v = 0; v < V; ++v)
+            if (!finite(glm::dot(N, C[v]) + D)) {
+                _error = "position of vertex " + std::to_string(v) + " is not finite";
+                break;
+            }
+        return CutOutcome::BadInput;
+    }
+
+    // The weld: a vertex's representative is the first vertex asked for within `weld` of it.
+    s.weldCells.Begin(64);
+    const float cell = 2 * weld;
+    auto cellKey = [](int64_t x, int64_t y, int64_t z) {
+        return uint64_t(x) * 0x9E3779B97F4A7C15ULL ^ uint64_t(y) * 0xC2B2AE3D27D4EB4FULL ^
+               uint64_t(z) * 0x165667B19E3779F9ULL;
+    };
+    auto cellOf = [&](float x) { return int64_t(std::clamp(std::floor(double(x) / cell), -4e18, 4e18)); };
+    auto Rep = [&](uint32_t v) -> uint32_t {
+        uint32_t& r = s.rep[v];
+        if (r != kNone) return r;
+        if (weld <= 0) return r = v;
+        const Vector3 p = C[v];
+        const int64_t x0 = cellOf(p.x - weld), x1 = cellOf(p.x + weld);
+        const int64_t y0 = cellOf(p.y - weld), y1 = cellOf(p.y + weld);
+        const int64_t z0 = cellOf(p.z - weld), z1 = cellOf(p.z + weld);
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t z = z0; z <= z1; ++z) {
+                    const uint64_t key = cellKey(x, y, z);
+                    const uint32_t* head = s.weldCells.Lookup(key, HashEdge(key));
+                    for (uint32_t u = head ? *head : kNone; u != kNone; u = s.weldLink[u]) {
+                        Vector3 d = C[u] - p;
+                        if (glm::dot(d, d) <= weld * weld) return r = u;
+                    }
+                }
+        bool inserted;
+        const uint64_t key = cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z));
+        uint32_t& head = s.weldCells.Find(key, HashEdge(key), inserted);
+        s.weldLink[v] = inserted ? kNone : head;
+        head = v;
+        return r = v;
+    };
+    for (uint32_t v : s.ambiguous) {
+        uint8_t want = s.side[Rep(v)];
+        if (want == s.side[v]) continue;
+        negCount += (want == kNeg) - (s.side[v] == kNeg);
+        posCount += (want == kPos) - (s.side[v] == kPos);
+        s.side[v] = want;
+        s.dist[v] = want == kOn ? 0.0f : glm::dot(N, C[v]) + D;
+    }
+
     // Whole meshes on one side are settled before touching the triangles, unless their indices
     // are bad, which every outcome must report.
-    if (posCount == 0 || negCount == 0) {
+    auto checkIndices = [&]() {
         for (auto& sub : mesh.submeshes)
             for (uint32_t i : sub)
                 if (i >= V) {
                     _error = "index " + std::to_string(i) + " is past the " + std::to_string(V) + " vertices";
-                    return CutOutcome::BadInput;
+                    return false;
                 }
+        return true;
+    };
+    if (posCount == 0 || negCount == 0) {
+        if (!checkIndices()) return CutOutcome::BadInput;
         return posCount == 0 ? CutOutcome::AllNegative : CutOutcome::AllPositive;
+    }
+    // Vertices on both sides are not yet triangles on both sides (vertices no triangle uses):
+    // find one triangle reaching each side before writing anything, so a one-sided outcome
+    // leaves the outputs as they were. A real cut finds both within its first few triangles.
+    {
+        bool seenNeg = false, seenPos = false;
+        for (auto& sub : mesh.submeshes) {
+            const size_t end = sub.size() - sub.size() % 3;
+            for (size_t i = 0; i < end && !(seenNeg && seenPos); ++i) {
+                if (sub[i] >= V) break; // reported by the routing pass
+                seenNeg |= s.side[sub[i]] == kNeg;
+                seenPos |= s.side[sub[i]] == kPos;
+            }
+        }
+        if (!seenNeg || !seenPos) {
+            if (!checkIndices()) return CutOutcome::BadInput;
+            return seenPos ? CutOutcome::AllPositive : CutOutcome::AllNegative;
+        }
     }
 
     const size_t subCount = mesh.submeshes.size();
@@ -339,18 +433,53 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         }
         return m;
     };
-    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source) {
+    // Cap points closer than the weld on the plane are one point too (a cut a hair from a vertex
+    // of an earlier cap puts a cut point next to it); every side vertex there then takes that
+    // point's position, so the cap meets the sides exactly.
+    s.capCells.Begin(64);
+    s.capLink.clear();
+    auto findCapPoint = [&](const Vector3& q) -> uint32_t {
+        if (weld <= 0) return kNone;
+        const int64_t x0 = cellOf(q.x - weld), x1 = cellOf(q.x + weld);
+        const int64_t y0 = cellOf(q.y - weld), y1 = cellOf(q.y + weld);
+        const int64_t z0 = cellOf(q.z - weld), z1 = cellOf(q.z + weld);
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t z = z0; z <= z1; ++z) {
+                    const uint64_t key = cellKey(x, y, z);
+                    const uint32_t* head = s.capCells.Lookup(key, HashEdge(key));
+                    for (uint32_t c = head ? *head : kNone; c != kNone; c = s.capLink[c]) {
+                        Vector3 d = s.capOnPlane[c] - q;
+                        if (glm::dot(d, d) <= weld * weld) return c;
+                    }
+                }
+        return kNone;
+    };
+    auto capPointAt = [&](uint64_t key, const Vector3& planePos, const Vector3& meshPos, uint32_t source) {
         bool inserted;
-        uint32_t& slot = s.pointTable.Find(KeyOf(planePos), HashPoint(KeyOf(planePos)), inserted);
+        uint32_t& slot = s.pointTable.Find(key, HashEdge(key), inserted);
         if (inserted) {
+            const Vector3 q = planePos - N * (glm::dot(N, planePos) + D);
+            const uint32_t near = findCapPoint(q);
+            if (near != kNone) return slot = near;
             slot = uint32_t(s.capPoints.size());
             s.capPoints.push_back({meshPos, source});
             s.cap2d.push_back({}); // filled once the plane basis is known
+            if (weld > 0) {
+                s.capOnPlane.resize(s.capPoints.size());
+                s.capLink.resize(s.capPoints.size());
+                s.capOnPlane[slot] = q;
+                bool fresh;
+                const uint64_t cellId = cellKey(cellOf(q.x), cellOf(q.y), cellOf(q.z));
+                uint32_t& head = s.capCells.Find(cellId, HashEdge(cellId), fresh);
+                s.capLink[slot] = fresh ? kNone : head;
+                head = slot;
+            }
         }
         return slot;
     };
-    // Cut edge between a negative vertex n and a positive vertex p: one record per welded index
-    // pair, one cap point per position.
+    // Cut edge between a negative vertex n and a positive vertex p: one record per index pair
+    // (its vertex data), one cap point per welded pair (its position).
     auto edgeVertex = [&](uint32_t a, uint32_t b) -> const Scratch::EdgeRec& {
         uint32_t n = side[a] == kNeg ? a : b;
         uint32_t p = n == a ? b : a;
@@ -359,20 +488,26 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         uint32_t& slot = s.edgeTable.Find(key, HashEdge(key), inserted);
         if (inserted) {
             slot = uint32_t(s.edges.size());
-            float t = dist[n] / (dist[n] - dist[p]);
-            Vector3 cpos = C[n] + (C[p] - C[n]) * t;
-            Vector3 mpos = skinned ? P[n] + (P[p] - P[n]) * t : cpos;
+            const uint32_t rn = Rep(n), rp = Rep(p);
+            // Both seam copies of an edge get the same t from the same two representatives.
+            float t = dist[rn] / (dist[rn] - dist[rp]);
+            Vector3 mpos = P[rn] + (P[rp] - P[rn]) * t;
+            Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
             uint32_t rec = slot;
-            Scratch::EdgeRec e{n, p, t, uint32_t(negOld.size()), uint32_t(posOld.size()), 0};
+            Scratch::EdgeRec e{n, p, rn, rp, t, uint32_t(negOld.size()), uint32_t(posOld.size()), 0};
             negOld.push_back(kEdgeFlag | rec);
             posOld.push_back(kEdgeFlag | rec);
             s.edges.push_back(e);
-            s.edges.back().capPoint = capPointAt(cpos, mpos, kEdgeFlag | rec);
+            s.edges.back().capPoint = capPointAt((uint64_t(rn) << 32) | rp, cpos, mpos, kEdgeFlag | rec);
         }
         return s.edges[slot];
     };
-    auto onPoint = [&](uint32_t v) { return capPointAt(C[v], P[v], v); };
+    auto onPoint = [&](uint32_t v) {
+        const uint32_t r = Rep(v);
+        return capPointAt((uint64_t(r) << 32) | kNone, C[r], P[r], r);
+    };
     auto segment = [&](uint32_t from, uint32_t to) {
+        if (from == to) return; // a sliver whose corners welded together
         s.segments.push_back(from);
         s.segments.push_back(to);
     };
@@ -470,13 +605,6 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     }
     _stats.splitTriangles = splits;
 
-    bool anyNeg = false, anyPos = false;
-    for (size_t i = 0; i < subCount; ++i) {
-        anyNeg |= !negative.submeshes[i].empty();
-        anyPos |= !positive.submeshes[i].empty();
-    }
-    if (!anyPos || !anyNeg) return anyPos ? CutOutcome::AllPositive : CutOutcome::AllNegative;
-
     // In-plane edges of negative faces bound the cut only where the face across is not negative
     // too; such pairs come in opposite directions and cancel.
     if (!s.planeEdges.empty()) {
@@ -517,7 +645,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         Vector3 cp;
         if (src & kEdgeFlag) {
             const auto& e = s.edges[src & ~kEdgeFlag];
-            cp = C[e.n] + (C[e.p] - C[e.n]) * e.t;
+            cp = C[e.rn] + (C[e.rp] - C[e.rn]) * e.t;
         } else {
             cp = C[src];
         }
@@ -568,8 +696,12 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         for (size_t i = 0; i < n; ++i) {
             uint32_t o = old[i];
             if (o & kEdgeFlag) {
-                const auto& e = s.edges[o & ~kEdgeFlag];
-                out.positions[i] = P[e.n] + (P[e.p] - P[e.n]) * e.t;
+                out.positions[i] = s.capPoints[s.edges[o & ~kEdgeFlag].capPoint].position;
+            } else if (side[o] == kOn) {
+                // Seam copies on the plane take their cap point's position, as the cap does.
+                const uint64_t key = (uint64_t(Rep(o)) << 32) | kNone;
+                const uint32_t* cp = s.pointTable.Lookup(key, HashEdge(key));
+                out.positions[i] = cp ? s.capPoints[*cp].position : P[s.rep[o]];
             } else {
                 out.positions[i] = P[o];
             }

@@ -14,9 +14,10 @@ namespace Engine {
 
 enum class CutOutcome : uint8_t {
     Cut,         // both halves written
-    AllNegative, // nothing on the positive side; outputs untouched
+    AllNegative, // nothing on the positive side, or a plane without a direction; outputs untouched
     AllPositive, // nothing on the negative side; outputs untouched
-    BadInput,    // indices or bone indices out of range; see MeshCutter::error()
+    BadInput,    // indices or bone indices out of range, or a position that is not finite; see
+                 // MeshCutter::error(). The outputs may have been written.
 };
 
 struct CutSettings {
@@ -27,6 +28,14 @@ struct CutSettings {
     // Open meshes (a character part with a gap) give open cut chains; closing them straight
     // across gives a cap instead of a hole.
     bool closeOpenChains = true;
+    // Vertices closer than this (plane-space units) are one point to the cut. Meshes split their
+    // vertices along UV and normal seams, and builders that compute both copies separately leave
+    // them a few float steps apart; without the weld the two sides of a seam never meet and the
+    // cap stays open there. The cutter welds rather than trusting every mesh source to: skinned
+    // figures, content meshes and earlier cut halves all reach it, and it only needs to weld the
+    // few vertices the plane touches, in scratch memory, at no cost to the rest of the cut.
+    // Positions of welded vertices on the cut come out identical on both halves. 0 turns it off.
+    float weldDistance = 1e-6f;
 };
 
 struct CutStats {

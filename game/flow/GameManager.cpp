@@ -49,6 +49,7 @@ void GameManager::OnDisable() {
 
 void GameManager::LevelLoaded(const LevelLoadSignal&) {
     Engine::Log::Info("GameManager: Level Loaded");
+    _levelPaid = false;
     if (_storageManager) _storageManager->SetCurrentScore(0);
     if (_signalBus) _signalBus->Fire(CurrencyUpdateSignal{});
 }
@@ -60,6 +61,10 @@ void GameManager::LevelStarted(const LevelStartSignal&) {
 
 void GameManager::LevelComplete(const LevelCompleteSignal&) {
     Engine::Log::Info("GameManager: Level Complete");
+    // A level pays once: a second completion of the same level (a late encounter, a finish
+    // volume after the end of the track) would pay its score again.
+    if (_levelPaid) return;
+    _levelPaid = true;
     if (_storageManager)
         _storageManager->SetCurrency(_storageManager->Currency() + _storageManager->CurrentScore());
 }

@@ -42,6 +42,8 @@ private:
     Korvel::GameSettings* _gameSettings = nullptr;
     int _runningLevel = 0;
     bool _analyticsInitialized = false;
+    // The level loaded last has paid its score into the currency.
+    bool _levelPaid = false;
 };
 
 } // namespace Korvel

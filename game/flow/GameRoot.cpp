@@ -13,6 +13,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Installers.h"
 #include "game/flow/LevelLoader.h"
+#include "game/flow/LevelManagerBase.h"
 #include "game/flow/LoadUI.h"
 #include "game/flow/SettingsJson.h"
 #include "game/framework/GameNameInstaller.h"
@@ -135,6 +136,8 @@ void GameRoot::Boot(const GameRootOptions& options) {
 }
 
 bool GameRoot::IsLevelScene(const Engine::Scene& scene) {
+    // A level is what the scene holds, not what it is called: a LoopMain level may have any name.
+    if (scene.FindObjectOfType<LevelManagerBase>(true)) return true;
     const std::string& name = scene.name();
     int value = 0;
     auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), value);

@@ -3,10 +3,11 @@
 // the settings, StorageManager, the save system, the publisher SDK and the global objects found in
 // it), then the objects that survive every load - GameManager, LevelLoader and the loading screen
 // LoadUI - injected before any of them wakes. Every scene the scene manager creates is then given
-// its container before its objects wake: a level scene (named by its number, "1", "2", ...) a
-// level container, child of the global one, filled by LevelInstaller; any other scene the global
-// container itself. A level container lives exactly as long as its scene: it is dropped after the
-// scene has unloaded, so the scene's objects can still unsubscribe from its bus on the way out.
+// its container before its objects wake: a level scene (one holding a LevelManager, or named by
+// its number, "1", "2", ...) a level container, child of the global one, filled by
+// LevelInstaller; any other scene the global container itself. A level container lives exactly as long as its
+// scene: it is dropped after the scene has unloaded, so the scene's objects can still unsubscribe from its
+// bus on the way out.
 #include <map>
 #include <memory>
 #include <optional>

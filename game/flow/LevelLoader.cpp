@@ -1,5 +1,7 @@
 #include "game/flow/LevelLoader.h"
 
+#include <algorithm>
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
@@ -8,6 +10,7 @@
 #include "game/flow/FindLive.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
+#include "game/flow/LevelScenes.h"
 #include "game/flow/LoadUI.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
@@ -64,8 +67,14 @@ void LevelLoader::LoadNextLevel(int levelToLoad) {
 int LevelLoader::GetRefinedLevelToLoad(int levelToLoad) const {
     if (!_generalSettings) return levelToLoad;
     const LevelSettings& s = _generalSettings->levelSettings;
-    if (levelToLoad > s.totalLevels) return Engine::Random::Range(s.repeatFrom, s.totalLevels + 1);
-    return levelToLoad;
+    // The settings may promise more levels than the build ships, or a repeat range that starts at
+    // the boot scene: both fold into the level scenes that exist.
+    int total = s.totalLevels;
+    int count = LevelSceneCount(world().GetSubsystem<Engine::SceneManager>());
+    if (count > 0 && (total > count || total < 1)) total = count;
+    if (total < 1) return levelToLoad;
+    if (levelToLoad > total) return Engine::Random::Range(std::clamp(s.repeatFrom, 1, total), total + 1);
+    return std::max(levelToLoad, 1);
 }
 
 void LevelLoader::LoadLevel(const std::string& sceneName) {

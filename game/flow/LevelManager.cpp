@@ -52,7 +52,12 @@ void LevelManager::Awake() {
 }
 
 Engine::Routine LevelManager::TapGate() {
-    while (!Engine::Input::GetMouseButtonDown(0) || IsPointerOverUIObject())
+    // A tap belongs to the frame and the scene it happened in. The gate's first look comes in the
+    // frame that loaded this scene, whose input is the old level's (the tap that asked for the
+    // next level, in a reload): acting on it would start the level before its objects subscribe.
+    const uint64_t wokenIn = Engine::Time::frameCount();
+    while (Engine::Time::frameCount() == wokenIn || !Engine::Input::GetMouseButtonDown(0) ||
+           IsPointerOverUIObject())
         co_await Engine::NextFrame{};
     _levelStarted = true;
     if (_signalBus) _signalBus->Fire(LevelStartSignal{});

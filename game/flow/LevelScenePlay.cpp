@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "engine/content/BuildList.h"
+#include "engine/content/ContentCache.h"
 #include "engine/content/SceneManager.h"
 #include "engine/input/Input.h"
 #include "game/flow/GameRoot.h"
@@ -25,9 +27,69 @@ const char* OutcomeName(LevelPlayResult::Outcome o) {
     return "?";
 }
 
-LevelPlayResult PlayLevelScene(World& world, const std::string& scene, int maxFrames, float frameStep) {
+namespace {
+
+// Whether the document, or a prefab it instantiates, names a LevelManager component.
+bool HoldsLevelManager(ContentCache& cache, const Json& j, int depth) {
+    if (depth > 8) return false;
+    if (j.is_object()) {
+        auto type = j.find("type");
+        if (type != j.end() && type->is_string() && *type == "LevelManager") return true;
+        auto prefab = j.find("prefab");
+        if (prefab != j.end() && prefab->is_string()) {
+            ContentError error;
+            if (auto doc = cache.ReadDocument(prefab->get<std::string>(), error))
+                if (HoldsLevelManager(cache, *doc, depth + 1)) return true;
+        }
+    }
+    if (j.is_structured())
+        for (const auto& v : j)
+            if (HoldsLevelManager(cache, v, depth)) return true;
+    return false;
+}
+
+std::string LevelNames(const BuildList& list, ContentCache& cache) {
+    std::string out;
+    for (const auto& entry : list.scenes) {
+        ContentError error;
+        auto doc = cache.ReadDocument(entry.path, error);
+        if (!doc || !HoldsLevelManager(cache, *doc, 0)) continue;
+        out += (out.empty() ? "" : ", ") + entry.name;
+    }
+    return out.empty() ? "none" : out;
+}
+
+} // namespace
+
+std::string CheckLevelScene(World& world, const std::string& scene) {
+    const std::string name = std::filesystem::path(scene).stem().string();
+    auto& cache = world.GetSubsystem<ContentCache>();
+    BuildList list;
+    ContentError error;
+    if (!BuildList::Read(cache, list, error)) return error.Message();
+    int index = list.IndexOf(name);
+    if (index < 0) {
+        std::string names;
+        for (const auto& entry : list.scenes)
+            names += (names.empty() ? "" : ", ") + entry.name;
+        return "'" + name + "' is not a scene of the build (its scenes: " + names + ")";
+    }
+    auto doc = cache.ReadDocument(list.scenes[static_cast<size_t>(index)].path, error);
+    if (!doc) return error.Message();
+    if (!HoldsLevelManager(cache, *doc, 0))
+        return "'" + name +
+               "' holds no level (no LevelManager); the build's level scenes: " + LevelNames(list, cache);
+    return {};
+}
+
+LevelPlayResult PlayLevelScene(World& world, const std::string& scene, int maxFrames, float frameStep,
+                               int tapAtFrame) {
     LevelPlayResult r;
     r.scene = std::filesystem::path(scene).stem().string();
+    if (std::string why = CheckLevelScene(world, scene); !why.empty()) {
+        r.error = why;
+        return r;
+    }
     auto& root = world.GetSubsystem<GameRoot>();
     root.BuildGlobal();
     auto& scenes = world.GetSubsystem<SceneManager>();
@@ -35,7 +97,13 @@ LevelPlayResult PlayLevelScene(World& world, const std::string& scene, int maxFr
         r.error = scenes.lastError().Message();
         return r;
     }
-    world.Step(frameStep); // the load goes live and the level waits for its first tap
+    int frame = 0;
+    auto step = [&] {
+        // The tap lands in the input of frame `tapAtFrame`.
+        if (++frame == tapAtFrame) Input::SimulateTap({Screen::width() * 0.5f, Screen::height() * 0.5f});
+        world.Step(frameStep);
+    };
+    step(); // the load goes live and the level waits for its first tap
 
     bool complete = false, failed = false;
     SignalBus& bus = root.bus();
@@ -43,11 +111,10 @@ LevelPlayResult PlayLevelScene(World& world, const std::string& scene, int maxFr
     bus.Subscribe<LevelFailSignal>(&r, [&](const LevelFailSignal&) { failed = true; });
     bus.Subscribe<ProgressUpdateSignal>(&r, [&](const ProgressUpdateSignal& s) { r.progress = s.Progress; });
 
-    Input::SimulateTap({Screen::width() * 0.5f, Screen::height() * 0.5f});
     double start = world.time().time;
     r.outcome = LevelPlayResult::Outcome::TimedOut;
     for (r.frames = 0; r.frames < maxFrames; ++r.frames) {
-        world.Step(frameStep);
+        step();
         if (complete || failed) {
             ++r.frames;
             r.outcome = complete ? LevelPlayResult::Outcome::Complete : LevelPlayResult::Outcome::Fail;

@@ -1,6 +1,7 @@
 #include "game/flow/QuillonMainScene.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "game/flow/FindLive.h"
 #include "game/flow/GameSettings.h"
+#include "game/flow/LevelScenes.h"
 #include "game/flow/LoadUI.h"
 #include "game/persistence/StorageManager.h"
 
@@ -46,8 +48,12 @@ void QuillonMainScene::OnTimer() {
 
 std::shared_ptr<Engine::AsyncOperation> QuillonMainScene::InitializeGame() {
     int level = _storageManager ? _storageManager->CurrentLevel() : 1;
-    _sceneToLoad =
-        level < kRandomFirstLevelBound ? level : Engine::Random::Range(1, kRandomFirstLevelBound + 1);
+    int count = Korvel::LevelSceneCount(world().GetSubsystem<Engine::SceneManager>());
+    if (count < 1) {
+        Engine::Log::Error("QuillonMainScene: the build list holds no level scene (\"1\" at build index 1)");
+        return nullptr;
+    }
+    _sceneToLoad = ChooseFirstLevel(level, count);
     auto load = LoadScene();
     if (_gameSettings && _gameSettings->moduleSettings.enableOrrin && _orrinInitializer) {
         // The wrapper belongs to this component, so the subscription ends with it.
@@ -60,6 +66,12 @@ std::shared_ptr<Engine::AsyncOperation> QuillonMainScene::InitializeGame() {
     if (!_loadUI) _loadUI = Korvel::FindLive<Korvel::LoadUI>(world());
     if (_loadUI) _loadUI->Show(load);
     return load;
+}
+
+int QuillonMainScene::ChooseFirstLevel(int storedLevel, int levelSceneCount) {
+    if (storedLevel < 1) return 1;
+    if (storedLevel < levelSceneCount) return storedLevel;
+    return Engine::Random::Range(1, levelSceneCount + 1);
 }
 
 std::shared_ptr<Engine::AsyncOperation> QuillonMainScene::LoadScene() {

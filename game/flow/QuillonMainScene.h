@@ -26,7 +26,9 @@ namespace Quillon::Lite {
 class QuillonMainScene : public Engine::Component {
     DR_COMPONENT(QuillonMainScene)
 public:
-    static constexpr int kRandomFirstLevelBound = 20;
+    // The first level of a run: the stored level while it is below the build's level count
+    // (levels below 1 start at 1), else a draw from 1 to that count.
+    static int ChooseFirstLevel(int storedLevel, int levelSceneCount);
 
     QuillonMainScene() = default;
     // Settings only: a copy starts with no SDK wrapper and no load.

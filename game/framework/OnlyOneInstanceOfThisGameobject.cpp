@@ -1,8 +1,12 @@
 #include "game/framework/OnlyOneInstanceOfThisGameobject.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 
 namespace Quillon::Lite {
+
+// Scenes name it on the objects they must not duplicate when loaded again.
+REGISTER_COMPONENT(OnlyOneInstanceOfThisGameobject) {}
 
 std::unordered_map<std::string, Engine::Ref<Engine::GameObject>>&
 OnlyOneInstanceOfThisGameobject::_savedInstances() {

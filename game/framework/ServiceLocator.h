@@ -1,7 +1,10 @@
 #pragma once
 // A run-wide registry of services by type, outside the container, for the few tools (the debug
 // options panel) that must find a service without being injected. At most one service per type;
-// the locator does not own what it holds, so a service stays registered only while it lives.
+// the locator does not own what it holds, and a service stays registered only while it lives.
+#include <functional>
+#include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -16,24 +19,33 @@ class ServiceLocator {
 public:
     static ServiceLocator& Instance();
 
-    // A second service of the same type is refused with a warning; the first stays.
+    // A second live service of the same type is refused with a warning; the first stays. A
+    // service is held so that its end is seen: an engine object through its handle, anything else
+    // through a shared pointer. Once it is gone the type answers as unregistered.
     template <typename T>
+    requires std::is_base_of_v<Engine::Object, T>
     void RegisterService(T* service) {
-        auto [it, inserted] = _registeredServices.try_emplace(std::type_index(typeid(T)), service);
-        if (!inserted)
-            Engine::Log::Warning("Service of type " + Engine::TypeNameOf<T>() + " already registered!");
+        Engine::Ref<T> ref(service);
+        Register<T>([ref] { return static_cast<void*>(ref.get()); });
+    }
+    template <typename T>
+    void RegisterService(const std::shared_ptr<T>& service) {
+        std::weak_ptr<T> weak = service;
+        Register<T>([weak] { return static_cast<void*>(weak.lock().get()); });
     }
     // Services are stored under the exact type they were registered with, so what comes out is
     // always a T.
     template <typename T>
     bool TryGetService(T*& service) {
         auto it = _registeredServices.find(std::type_index(typeid(T)));
-        if (it == _registeredServices.end()) {
+        void* live = it == _registeredServices.end() ? nullptr : it->second();
+        if (!live) {
+            if (it != _registeredServices.end()) _registeredServices.erase(it);
             Engine::Log::Warning("Service of type " + Engine::TypeNameOf<T>() + " not found!");
             service = nullptr;
             return false;
         }
-        service = static_cast<T*>(it->second);
+        service = static_cast<T*>(live);
         return true;
     }
 
@@ -42,7 +54,20 @@ public:
     size_t IndestructibleCount() const;
 
 private:
-    std::unordered_map<std::type_index, void*> _registeredServices;
+    // Answers the service, or null once it is gone.
+    using Lookup = std::function<void*()>;
+    template <typename T>
+    void Register(Lookup lookup) {
+        auto [it, inserted] = _registeredServices.try_emplace(std::type_index(typeid(T)), lookup);
+        if (inserted) return;
+        if (!it->second()) {
+            it->second = std::move(lookup); // the first one is gone: the place is free
+            return;
+        }
+        Engine::Log::Warning("Service of type " + Engine::TypeNameOf<T>() + " already registered!");
+    }
+
+    std::unordered_map<std::type_index, Lookup> _registeredServices;
     std::vector<Engine::Ref<Engine::Object>> _indestructibleInstances;
 };
 

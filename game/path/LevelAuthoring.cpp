@@ -1,8 +1,13 @@
 #include "game/path/LevelAuthoring.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/content/ContentCache.h"
 #include "engine/content/ObjectBuilder.h"
@@ -10,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/path/LevelBlock.h"
+#include "game/path/LevelGenerator.h"
 #include "game/path/Path.h"
 
 namespace Korvel::PathCreator {
@@ -20,7 +26,10 @@ using namespace Engine;
 namespace {
 
 AuthorResult Fail(const std::string& file, const std::string& what) {
-    return {AuthorResult::Status::Error, file + ": " + what};
+    AuthorResult r;
+    r.status = AuthorResult::Status::Error;
+    r.message = file + ": " + what;
+    return r;
 }
 
 fs::path FindContentRoot(const fs::path& file) {
@@ -41,20 +50,84 @@ bool ReadFile(const fs::path& p, std::string& out) {
     return true;
 }
 
-// Through a temporary file and a rename, so a failed write never leaves half a level.
-bool WriteFileAtomic(const fs::path& p, const std::string& text) {
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) return false;
-    }
+std::string SystemReason(const std::string& what, const fs::path& p) {
+    return what + " " + p.string() + ": " + std::strerror(errno);
+}
+
+// Through a temporary file beside the target and a rename, so a failed write never leaves half a
+// level: the data reaches the disk before the rename, and the rename before we report success.
+// A symlink is written through to its target, the target keeps its mode, and a file nobody may
+// write is refused rather than replaced. Empty on success, else the reason with the system's words.
+std::string WriteFileAtomic(const fs::path& file, const std::string& text) {
     std::error_code ec;
-    fs::rename(tmp, p, ec);
-    return !ec;
+    fs::path target = file;
+    if (fs::is_symlink(fs::symlink_status(file, ec))) {
+        target = fs::canonical(file, ec);
+        if (ec) return "cannot follow the symlink " + file.string() + ": " + ec.message();
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return SystemReason("cannot read the mode of", target);
+    // Root may write anything, so the mode bits decide as well as the access check.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        return target.string() + " is read-only; make it writable to let the tool replace it";
+    const mode_t mode = st.st_mode & 07777;
+
+    fs::path tmp = target;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return SystemReason("cannot create", tmp);
+    auto fail = [&](const std::string& what) {
+        std::string reason = SystemReason(what, tmp);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return reason;
+    };
+    // The umask may have narrowed the mode; an existing temporary keeps its own.
+    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of");
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) return fail("cannot set the owner of");
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail("cannot write");
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail("cannot flush");
+    if (::close(fd) != 0) {
+        std::string reason = SystemReason("cannot close", tmp);
+        ::unlink(tmp.c_str());
+        return reason;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        std::string reason = SystemReason("cannot replace", target);
+        ::unlink(tmp.c_str());
+        return reason;
+    }
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return {};
+}
+
+// What the game's loader says of `doc`: built once more, rules between fields included, and
+// thrown away. Empty when the game would load it.
+std::string RefusalOf(ContentCache& cache, const std::string& file, const Json& doc, Scene& scene) {
+    GameObject* holder = scene.CreateGameObject("(check)");
+    holder->SetActive(false);
+    std::string message;
+    {
+        ObjectBuilder builder(cache, file, holder->transform());
+        if (builder.BeginScene(std::make_shared<const Json>(doc))) {
+            while (!builder.Step(1u << 20)) {
+            }
+        }
+        if (builder.failed()) message = builder.error().Message();
+        builder.Discard();
+    }
+    cache.world().DestroyImmediate(holder);
+    return message;
 }
 
 } // namespace
@@ -62,7 +135,9 @@ bool WriteFileAtomic(const fs::path& p, const std::string& text) {
 AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
     fs::path file = o.file;
     std::string text;
-    if (!ReadFile(file, text)) return Fail(o.file, "cannot read the file");
+    errno = 0;
+    if (!ReadFile(file, text))
+        return Fail(o.file, std::string("cannot read the file: ") + std::strerror(errno ? errno : EIO));
     Json doc;
     try {
         doc = Json::parse(text);
@@ -86,6 +161,8 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
     SceneWriter writer;
     {
         ObjectBuilder builder(cache, rel, holder->transform());
+        // The commands may be about to make the stored samples agree again: check the result.
+        builder.SetChecks(false);
         if (!builder.BeginScene(std::make_shared<const Json>(doc)))
             return Fail(o.file, builder.error().Message());
         while (!builder.Step(1u << 20)) {
@@ -136,18 +213,27 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
         }
     }
 
+    // The game pairs trigger nodes with encounters when the level starts; a level it would refuse
+    // is not written.
+    if (path) {
+        std::string problem = TriggerPairing::Of(*path).Problem();
+        if (!problem.empty()) return Fail(o.file, "not written: the level has " + problem);
+    }
+
     std::string error;
     Json out = doc;
     if (!writer.Write(out, scene.GetRootGameObjects(), error)) return Fail(o.file, error);
     std::string result = out.dump(2) + "\n";
+    if (std::string refusal = RefusalOf(cache, rel, out, scene); !refusal.empty())
+        return Fail(o.file, "not written: the game would refuse the result: " + refusal);
     AuthorResult r;
     r.notSaved = writer.skipped;
     if (result == text) {
         r.status = AuthorResult::Status::Unchanged;
     } else if (o.check) {
         r.status = AuthorResult::Status::WouldChange;
-    } else if (!WriteFileAtomic(file, result)) {
-        return Fail(o.file, "cannot write the file");
+    } else if (std::string why = WriteFileAtomic(file, result); !why.empty()) {
+        return Fail(o.file, "cannot write the file: " + why);
     } else {
         r.status = AuthorResult::Status::Written;
     }

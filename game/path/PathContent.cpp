@@ -1,4 +1,9 @@
 // Authored fields of the track's components, for level scene files.
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <string>
+
 #include "engine/content/ComponentRegistry.h"
 #include "game/path/FinishTrigger.h"
 #include "game/path/LevelBlock.h"
@@ -15,7 +20,29 @@ REGISTER_COMPONENT(Path) {
         .Add("_normals", &Path::_normals)
         .Add("_blocks", &Path::_blocks)
         .Add("_nodes", &Path::_nodes)
-        .Add("_createdNodes", &Path::_createdNodes);
+        .Add("_createdNodes", &Path::_createdNodes)
+        .Check([](const Path& p, Engine::ReadContext& ctx) {
+            // The follower finds a sample's node as index / resolution: stored samples that do not
+            // match the nodes and the resolution would divide by zero or run past the node list.
+            if (p.resolution < 1) {
+                Engine::PointerScope at(ctx, "resolution");
+                return ctx.Fail("a resolution of at least 1 sample per node step, got " +
+                                std::to_string(p.resolution));
+            }
+            const int64_t nodes = static_cast<int64_t>(p._nodes.size());
+            const int64_t want = nodes > 1 ? (nodes - 1) * p.resolution : 0;
+            if (static_cast<int64_t>(p._positions.size()) != want) {
+                Engine::PointerScope at(ctx, "_positions");
+                return ctx.Fail(fmt::format("{} samples ({} nodes at resolution {}; run create-path), got {}",
+                                            want, nodes, p.resolution, p._positions.size()));
+            }
+            if (p._normals.size() != p._positions.size()) {
+                Engine::PointerScope at(ctx, "_normals");
+                return ctx.Fail(fmt::format("one normal per sample ({}), got {}", p._positions.size(),
+                                            p._normals.size()));
+            }
+            return true;
+        });
 }
 
 REGISTER_COMPONENT(Node) {

@@ -21,13 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Null when the file cannot be read to its end (no access, a folder in its place, an I/O error),
+// which a stream would report as an empty file.
 std::optional<std::string> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
 }
 
 [[noreturn]] void ThrowIo(const std::string& what, const fs::path& path) {
@@ -165,7 +177,8 @@ void SaveSystemJson::Load() {
     }
     std::optional<std::string> bytes = ReadAll(_path);
     if (_useHash) {
-        const bool valid = CheckDigest(bytes.value_or(std::string()));
+        // A file that cannot be read is not known to be valid: only a readable empty file is.
+        const bool valid = bytes && CheckDigest(*bytes);
         Engine::Log::Info(std::string("QUILLON LITE: Save data valid: ") + (valid ? "True" : "False"));
         if (_options.saveDataValid) _options.saveDataValid(valid);
     }

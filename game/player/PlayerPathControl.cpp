@@ -60,13 +60,16 @@ void PlayerPathControl::OnTriggerCrossed(const GameSignals::SplineTriggerSignal&
 }
 
 void PlayerPathControl::OnTriggerComplete(const GameSignals::EnemiesTriggerCompleteSignal& s) {
-    if (_levelFailed || !_pathFollower) return;
+    if (_levelFailed || _endReached || !_pathFollower) return;
     if (_pathFollower->moveSpeed < _initSpeed) _pathFollower->moveSpeed = _initSpeed;
     if (s.Trigger == _currentTrigger) _pathFollower->follow = true;
 }
 
 void PlayerPathControl::OnEndReached() {
     if (_levelFailed || !_signalBus) return;
+    // A looping rider passes the end again and again; the level completes at the first pass.
+    if (_endReached) return;
+    _endReached = true;
     _signalBus->Fire(Korvel::LevelCompleteSignal{});
 }
 

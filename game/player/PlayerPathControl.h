@@ -29,12 +29,15 @@ public:
 
     int CurrentTrigger() const { return _currentTrigger; }
     bool LevelFailed() const { return _levelFailed; }
+    bool EndReached() const { return _endReached; }
 
 private:
     Engine::SignalBus* _signalBus = nullptr;
     int _currentTrigger = 0;
     float _initSpeed = 0;
     bool _levelFailed = false;
+    // The ride is over once the end is reached: a late encounter completion must not restart it.
+    bool _endReached = false;
     Engine::Event<int>::Token _triggerToken = 0;
     Engine::Event<>::Token _endToken = 0;
 };

@@ -18,7 +18,11 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(v >> (8 * i)));
 }
-void Tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+// Byte by byte: GCC 12 reports a false overflow for a range insert into an empty vector here.
+void Tag(std::vector<uint8_t>& b, const char* t) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(t[i]));
+}
 
 struct WavLayout {
     uint16_t tag = 1;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
+#include "SliceChecks.h"
 #include "SliceMeshes.h"
 #include "engine/slicer/MeshCutter.h"
 
@@ -9,20 +11,6 @@ using namespace Engine;
 using namespace SliceMeshes;
 
 namespace {
-
-struct NamedMesh {
-    const char* name;
-    Mesh mesh;
-};
-
-std::vector<NamedMesh> ClosedMeshes() {
-    return {
-        {"box", Box({1, 2, 1}, 4)},
-        {"sphere", Sphere(1, 16, 24)},
-        {"torus", Torus(1, 0.35f, 32, 16)},
-        {"tube", Tube(1, 0.5f, 1, 24)},
-    };
-}
 
 // Checks every property a cut of a closed mesh must have; returns a description of the first
 // failure, empty when all hold.
@@ -61,31 +49,108 @@ std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg, const 
 
 } // namespace
 
-TEST(MeshCutter, RandomPlanesGiveTwoClosedHalvesThatKeepTheVolume) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> u(-1, 1);
+// Every family of plane over every closed mesh, and re-cuts of the halves they give: the cases
+// where planes run through vertices, along edges and faces, or within a hair of them.
+TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
+    using SliceChecks::Family;
     MeshCutter cutter;
-    Mesh neg, pos; // reused across cuts on purpose
-    for (auto& [name, mesh] : ClosedMeshes()) {
-        Bounds b = mesh.bounds();
+    const float eps = cutter.settings.epsilon;
+    Mesh neg, pos, neg2, pos2; // reused across cuts on purpose
+    for (auto& subject : SliceChecks::ClosedMeshes()) {
+        ASSERT_EQ(SliceChecks::OpenEdges(subject.mesh, subject.checkWeld), 0u)
+            << subject.name << " is not closed";
+        std::mt19937 rng(11);
         int cuts = 0;
-        for (int k = 0; k < 200; ++k) {
-            Vector3 n;
-            do
-                n = {u(rng), u(rng), u(rng)};
-            while (glm::length(n) < 0.1f);
-            // Every third plane goes through a vertex, to exercise the on-plane cases.
-            Vector3 point = k % 3 == 0 ? mesh.positions[rng() % mesh.positions.size()]
-                                       : b.center + Vector3(u(rng), u(rng), u(rng)) * b.extents * 0.8f;
-            Plane plane(n, point);
-            CutOutcome r = cutter.Cut(mesh, plane, neg, pos);
-            if (r != CutOutcome::Cut) continue;
-            ++cuts;
-            std::string fault = CheckCut(mesh, plane, neg, pos);
-            ASSERT_EQ(fault, "") << name << " plane " << k << " n=(" << plane.normal.x << ","
-                                 << plane.normal.y << "," << plane.normal.z << ") d=" << plane.distance;
+        for (int f = 0; f <= int(Family::Count); ++f) {
+            const bool recut = f == int(Family::Count);
+            for (int k = 0; k < 40; ++k) {
+                const Mesh* in = &subject.mesh;
+                Plane first;
+                if (recut) {
+                    // Cut once, then cut a half again by a plane of any family.
+                    first =
+                        SliceChecks::MakePlane(Family(rng() % int(Family::Count)), subject.mesh, rng, eps);
+                    if (cutter.Cut(subject.mesh, first, neg2, pos2) != CutOutcome::Cut) continue;
+                    in = (rng() & 1) ? &neg2 : &pos2;
+                }
+                Family family = recut ? Family(rng() % int(Family::Count)) : Family(f);
+                Plane plane = SliceChecks::MakePlane(family, *in, rng, eps);
+                CutOutcome r = cutter.Cut(*in, plane, neg, pos);
+                ASSERT_NE(r, CutOutcome::BadInput) << cutter.error();
+                if (r != CutOutcome::Cut) continue;
+                ++cuts;
+                std::string fault = SliceChecks::CheckCut(*in, plane, neg, pos, eps, subject.checkWeld);
+                ASSERT_EQ(fault, "") << subject.name << ", " << (recut ? "re-cut, " : "")
+                                     << SliceChecks::FamilyName(family) << ", plane " << k << ": n=("
+                                     << plane.normal.x << ", " << plane.normal.y << ", " << plane.normal.z
+                                     << ") d=" << plane.distance << " after n=(" << first.normal.x << ", "
+                                     << first.normal.y << ", " << first.normal.z << ") d=" << first.distance
+                                     << (in == &neg2 ? " negative" : " positive");
+            }
         }
-        EXPECT_GT(cuts, 130) << name;
+        EXPECT_GT(cuts, 150) << subject.name;
+    }
+}
+
+// Seam copies a few float steps apart (as the engine's builders make them) are one point to the
+// cutter; without the weld the cap stays open along the seam.
+TEST(MeshCutter, WeldsSeamCopiesThatDifferInTheirLastBits) {
+    Mesh box = Box({1, 1, 1}, 2);
+    // Every face has its own copies of the shared corners; nudge them apart by a few ulps.
+    for (size_t i = 0; i < box.positions.size(); ++i)
+        box.positions[i] += Vector3(1.5e-7f * float(i % 3), -1e-7f * float(i % 2), 0);
+    const Plane tilted(glm::normalize(Vector3(0.3f, 1, 0.2f)), 0.05f);
+    MeshCutter cutter;
+    Mesh neg, pos;
+    ASSERT_EQ(cutter.Cut(box, tilted, neg, pos), CutOutcome::Cut);
+    EXPECT_EQ(SliceChecks::CheckCut(box, tilted, neg, pos, cutter.settings.epsilon, 5e-7f), "");
+    EXPECT_EQ(cutter.stats().capLoops, 1u);
+    cutter.settings.weldDistance = 0;
+    ASSERT_EQ(cutter.Cut(box, tilted, neg, pos), CutOutcome::Cut);
+    EXPECT_NE(SliceChecks::OpenEdges(neg, 5e-7f), 0u) << "the fixture no longer shows the fault";
+}
+
+// No cut leaves whatever the outputs held: a plane without a direction, or vertices on both
+// sides but triangles on one only.
+TEST(MeshCutter, NoCutLeavesTheOutputsUntouched) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    Mesh stray = Box({1, 1, 1}, 2);
+    stray.positions.push_back({0, 5, 0}); // used by no triangle
+    stray.normals.push_back({0, 1, 0});
+    stray.uvs.push_back({0, 0});
+    Plane raw; // set field by field: the constructors normalise
+    auto plane = [&](Vector3 n, float d) {
+        raw.normal = n;
+        raw.distance = d;
+        return raw;
+    };
+    struct Case {
+        const char* name;
+        const Mesh& mesh;
+        Plane plane;
+        CutOutcome outcome;
+    };
+    const Mesh box = Box({1, 1, 1}, 2);
+    std::vector<Case> cases = {
+        {"zero normal", box, plane({0, 0, 0}, 0.0f), CutOutcome::AllNegative},
+        {"zero normal, distance", box, plane({0, 0, 0}, 1.0f), CutOutcome::AllNegative},
+        {"NaN normal", box, plane({nan, 1, 0}, 0.0f), CutOutcome::AllNegative},
+        {"infinite normal", box, plane({0, inf, 0}, 0.0f), CutOutcome::AllNegative},
+        {"NaN distance", box, plane({0, 1, 0}, nan), CutOutcome::AllNegative},
+        {"infinite distance", box, plane({0, 1, 0}, -inf), CutOutcome::AllNegative},
+        {"only an unused vertex above", stray, plane({0, 1, 0}, -1.0f), CutOutcome::AllNegative},
+        {"only an unused vertex below", stray, plane({0, -1, 0}, 1.0f), CutOutcome::AllPositive},
+    };
+    MeshCutter cutter;
+    for (auto& c : cases) {
+        Mesh neg = Sphere(1, 4, 4), pos = Box();
+        const Mesh negBefore = neg, posBefore = pos;
+        EXPECT_EQ(int(cutter.Cut(c.mesh, c.plane, neg, pos)), int(c.outcome)) << c.name;
+        EXPECT_EQ(neg.positions, negBefore.positions) << c.name;
+        EXPECT_EQ(neg.submeshes, negBefore.submeshes) << c.name;
+        EXPECT_EQ(pos.positions, posBefore.positions) << c.name;
+        EXPECT_EQ(pos.submeshes, posBefore.submeshes) << c.name;
+        EXPECT_EQ(neg.version, negBefore.version) << c.name;
     }
 }
 
@@ -212,8 +277,11 @@ TEST(MeshCutter, BadInputIsReportedNotFollowed) {
     Mesh badOneSided = badIndex;
     Mesh badBone = Limb(0.3f, 1, 8, 8);
     badBone.boneWeights[badBone.boneWeights.size() / 2].index[1] = 7;
+    Mesh badPosition = Box();
+    badPosition.positions[3].y = std::numeric_limits<float>::quiet_NaN();
     std::vector<Case> cases = {
         {"index past the vertices", badIndex, {}, "9999"},
+        {"position not finite", badPosition, {}, "vertex 3 is not finite"},
         {"bone past the skin", badBone, std::vector<Matrix4>(2, Matrix4(1)), "bone index 7"},
     };
     MeshCutter cutter;

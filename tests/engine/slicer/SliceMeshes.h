@@ -167,6 +167,167 @@ inline Mesh Limb(float radius, float length, int rings, int segments) {
     return m;
 }
 
+// Closed cylinder along y: one row of side quads and a fan at each end.
+inline Mesh Cylinder(float radius, float height, int segments) {
+    float h = height * 0.5f;
+    Mesh m = Revolve({{0, -h}, {radius, -h}, {radius, h}, {0, h}}, segments, false);
+    m.name = "cylinder";
+    return m;
+}
+
+// Prism along y over a closed counter-clockwise outline that is star-shaped from (0, 0): side
+// walls plus a fan at each end, every corner with its own normals as real assets have them.
+inline Mesh Prism(const std::vector<Vector2>& outline, float height) {
+    Mesh m;
+    m.name = "prism";
+    m.submeshes.resize(1);
+    auto& idx = m.submeshes[0];
+    const float h = height * 0.5f;
+    const uint32_t n = uint32_t(outline.size());
+    for (float y : {-h, h}) {
+        uint32_t centre = uint32_t(m.positions.size());
+        Vector3 normal(0, y > 0 ? 1.0f : -1.0f, 0);
+        m.positions.push_back({0, y, 0});
+        for (auto& p : outline)
+            m.positions.push_back({p.x, y, -p.y});
+        for (uint32_t i = 0; i <= n; ++i) {
+            m.normals.push_back(normal);
+            m.uvs.push_back({0, 0});
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t a = centre + 1 + i, b = centre + 1 + (i + 1) % n;
+            // Outline counter-clockwise in (x, -z) seen from +y.
+            if (y > 0)
+                idx.insert(idx.end(), {centre, a, b});
+            else
+                idx.insert(idx.end(), {centre, b, a});
+        }
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector2 a2 = outline[i], b2 = outline[(i + 1) % n];
+        uint32_t base = uint32_t(m.positions.size());
+        Vector2 d = b2 - a2;
+        Vector3 normal = glm::normalize(Vector3(d.y, 0, d.x));
+        m.positions.insert(m.positions.end(),
+                           {{a2.x, -h, -a2.y}, {b2.x, -h, -b2.y}, {b2.x, h, -b2.y}, {a2.x, h, -a2.y}});
+        for (int k = 0; k < 4; ++k) {
+            m.normals.push_back(normal);
+            m.uvs.push_back({0, 0});
+        }
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    return m;
+}
+
+// A gear outline of `teeth` trapezoid teeth: four corners each, the two at the root reflex.
+inline std::vector<Vector2> GearOutline(int teeth, float root, float tip) {
+    std::vector<Vector2> out;
+    const float step = kTau / float(teeth);
+    for (int i = 0; i < teeth; ++i) {
+        float a = step * float(i);
+        for (auto [r, f] : {std::pair{root, 0.0f}, {tip, 0.15f}, {tip, 0.35f}, {root, 0.5f}})
+            out.push_back({r * std::cos(a + f * step), r * std::sin(a + f * step)});
+    }
+    return out;
+}
+
+// A slab lying in x-z (thickness along y) made of cells x cells unit squares; with `holeSegments`
+// > 0 every cell has a round hole of that many sides right through it. Cut across y, the section
+// is a rectangle with cells^2 holes. Cell corners and edge points are shared bit for bit.
+inline Mesh Slab(int cells, float thickness, int holeSegments, int edgePoints = 4) {
+    Mesh m;
+    m.name = holeSegments > 0 ? "slab with holes" : "slab";
+    m.submeshes.resize(1);
+    auto& idx = m.submeshes[0];
+    const float h = thickness * 0.5f;
+    // Points around a unit cell's border, counter-clockwise in (x, z), as offsets from the cell
+    // centre; multiples of 1/edgePoints, so neighbours share them bit for bit.
+    std::vector<Vector2> border;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < edgePoints; ++k) {
+            float t = -0.5f + float(k) / float(edgePoints);
+            Vector2 p = side == 0   ? Vector2(t, -0.5f)
+                        : side == 1 ? Vector2(0.5f, t)
+                        : side == 2 ? Vector2(-t, 0.5f)
+                                    : Vector2(-0.5f, -t);
+            border.push_back(p);
+        }
+    const int B = int(border.size());
+    auto vert = [&](Vector3 p, Vector3 n) {
+        m.positions.push_back(p);
+        m.normals.push_back(n);
+        m.uvs.push_back({p.x, p.z});
+        return uint32_t(m.positions.size() - 1);
+    };
+    const float radius = 0.3f;
+    for (int cz = 0; cz < cells; ++cz)
+        for (int cx = 0; cx < cells; ++cx) {
+            Vector2 c(float(cx) + 0.5f, float(cz) + 0.5f);
+            for (float y : {-h, h}) {
+                Vector3 n(0, y > 0 ? 1.0f : -1.0f, 0);
+                std::vector<uint32_t> outer, inner;
+                for (auto& b : border)
+                    outer.push_back(vert({c.x + b.x, y, c.y + b.y}, n));
+                if (holeSegments > 0) {
+                    // One inner point per border point, on the circle at the same angle.
+                    for (auto& b : border) {
+                        Vector2 d = glm::normalize(b) * radius;
+                        inner.push_back(vert({c.x + d.x, y, c.y + d.y}, n));
+                    }
+                } else {
+                    inner.push_back(vert({c.x, y, c.y}, n));
+                }
+                for (int k = 0; k < B; ++k) {
+                    uint32_t a = outer[k], b = outer[(k + 1) % B];
+                    // Border runs counter-clockwise in (x, z), which faces -y.
+                    if (holeSegments > 0) {
+                        uint32_t ia = inner[k], ib = inner[(k + 1) % B];
+                        if (y < 0)
+                            idx.insert(idx.end(), {a, b, ib, a, ib, ia});
+                        else
+                            idx.insert(idx.end(), {a, ib, b, a, ia, ib});
+                    } else {
+                        if (y < 0)
+                            idx.insert(idx.end(), {a, b, inner[0]});
+                        else
+                            idx.insert(idx.end(), {a, inner[0], b});
+                    }
+                }
+            }
+            if (holeSegments > 0) {
+                // The hole's wall faces its axis.
+                for (int k = 0; k < B; ++k) {
+                    Vector2 da = glm::normalize(border[k]) * radius,
+                            db = glm::normalize(border[(k + 1) % B]) * radius;
+                    uint32_t a0 = vert({c.x + da.x, -h, c.y + da.y}, {-da.x, 0, -da.y});
+                    uint32_t b0 = vert({c.x + db.x, -h, c.y + db.y}, {-db.x, 0, -db.y});
+                    uint32_t b1 = vert({c.x + db.x, h, c.y + db.y}, {-db.x, 0, -db.y});
+                    uint32_t a1 = vert({c.x + da.x, h, c.y + da.y}, {-da.x, 0, -da.y});
+                    idx.insert(idx.end(), {a0, b1, a1, a0, b0, b1});
+                }
+            }
+        }
+    // Outer walls along the slab's border.
+    auto wall = [&](Vector2 a, Vector2 b) {
+        Vector2 d = b - a;
+        Vector3 n(d.y, 0, -d.x);
+        uint32_t a0 = vert({a.x, -h, a.y}, n), b0 = vert({b.x, -h, b.y}, n);
+        uint32_t b1 = vert({b.x, h, b.y}, n), a1 = vert({a.x, h, a.y}, n);
+        idx.insert(idx.end(), {a0, b1, b0, a0, a1, b1});
+    };
+    for (int cell = 0; cell < cells; ++cell) {
+        Vector2 lo(float(cell) + 0.5f, 0.5f), hi(float(cell) + 0.5f, float(cells - 1) + 0.5f);
+        Vector2 left(0.5f, float(cell) + 0.5f), right(float(cells - 1) + 0.5f, float(cell) + 0.5f);
+        for (int k = 0; k < edgePoints; ++k) {
+            wall(lo + border[k], lo + border[k + 1 == B ? 0 : k + 1]);
+            wall(right + border[edgePoints + k], right + border[(edgePoints + k + 1) % B]);
+            wall(hi + border[2 * edgePoints + k], hi + border[(2 * edgePoints + k + 1) % B]);
+            wall(left + border[3 * edgePoints + k], left + border[(3 * edgePoints + k + 1) % B]);
+        }
+    }
+    return m;
+}
+
 // ---- measurements ----
 
 struct WeldedKey {

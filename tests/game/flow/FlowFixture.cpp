@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/content/ContentCache.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
@@ -59,6 +60,17 @@ std::vector<nlohmann::json> FlowFixture::AnalyticsLines() const {
 
 bool FlowFixture::StepUntilSceneChanges(uint64_t beforeHandle, int maxFrames) {
     return tw.StepUntil([&] { return Active().handle() != beforeHandle; }, maxFrames);
+}
+
+void FlowFixture::UseBuildOf(int levels) {
+    nlohmann::json list = nlohmann::json::array({"scenes/Boot.json"});
+    for (int i = 1; i <= levels; ++i)
+        list.push_back("scenes/levels/" + std::to_string(i) + ".json");
+    list.push_back("scenes/Main.json");
+    list.push_back("scenes/UI.json");
+    std::ofstream(content.File("build.json")) << nlohmann::json{{"scenes", list}}.dump();
+    tw.world().GetSubsystem<Engine::ContentCache>().SetRoot(content.path());
+    scenes().ReloadBuildList();
 }
 
 } // namespace FlowTest

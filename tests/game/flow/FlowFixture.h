@@ -46,8 +46,13 @@ protected:
     Korvel::StorageManager& storage() { return *root->storageManager(); }
     // Steps until the active scene is a different one than `before` (a load went live).
     bool StepUntilSceneChanges(uint64_t beforeHandle, int maxFrames = 300);
+    // A build list of `levels` level scenes ("1".."N" at indices 1..N) between Boot, then Main and
+    // UI, in a temporary content folder: for the rules that fold level numbers into the build.
+    // The scene files do not exist; loads of them are refused.
+    void UseBuildOf(int levels);
 
     ::Test::TempDir dir; // outlives the world, which may still write player data as it goes
+    ::Test::TempDir content;
     ::Test::TestWorld tw;
     Korvel::GameRoot* root = nullptr;
 };

@@ -110,7 +110,7 @@ TEST_F(LevelFlow, TransitionsAreNotGuardedAndEachIsReportedToAnalytics) {
         EXPECT_EQ(l["level"], 7) << "the level captured at the start is the one reported";
 }
 
-TEST_F(LevelFlow, AWinPaysTheLevelScoreIntoTheCurrencyAlsoThroughTheLoseScreensReward) {
+TEST_F(LevelFlow, AWinPaysTheLevelScoreIntoTheCurrencyOnceAlsoThroughTheLoseScreensReward) {
     struct Case {
         const char* path;
         std::vector<void (LevelManager::*)()> signals;
@@ -122,6 +122,9 @@ TEST_F(LevelFlow, AWinPaysTheLevelScoreIntoTheCurrencyAlsoThroughTheLoseScreensR
          {&LevelManager::Sim_LevelFail, &LevelManager::Sim_LevelComplete},
          GameState::Complete},
         {"failed", {&LevelManager::Sim_LevelFail}, GameState::Fail},
+        {"won, then completed again by a late signal",
+         {&LevelManager::Sim_LevelComplete, &LevelManager::Sim_LevelComplete},
+         GameState::Complete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 
+#include "engine/content/ContentCache.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBroker.h"
 #include "engine/di/Container.h"
@@ -25,19 +29,47 @@ struct Probe {
 TEST(ServiceLocator, KeepsTheFirstServiceOfATypeAndWarnsOnMissesAndRepeats) {
     ::Test::TestWorld tw; // a clean log
     ServiceLocator locator;
-    Probe first{1}, second{2};
-    Probe* out = &second;
+    auto first = std::make_shared<Probe>(Probe{1});
+    auto second = std::make_shared<Probe>(Probe{2});
+    Probe* out = second.get();
     EXPECT_FALSE(locator.TryGetService(out));
     EXPECT_EQ(out, nullptr);
     EXPECT_TRUE(Log::Contains("Service of type (anonymous namespace)::Probe not found!", LogLevel::Warning));
 
-    locator.RegisterService(&first);
-    locator.RegisterService(&second);
+    locator.RegisterService(first);
+    locator.RegisterService(second);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 2u);
     EXPECT_TRUE(
         Log::Contains("Service of type (anonymous namespace)::Probe already registered!", LogLevel::Warning));
     ASSERT_TRUE(locator.TryGetService(out));
     EXPECT_EQ(out->id, 1);
+}
+
+// A service that is gone answers as never registered, and its type is free for the next one.
+TEST(ServiceLocator, AnswersNothingOnceTheServiceIsDestroyed) {
+    ::Test::TestWorld tw;
+    ServiceLocator locator;
+    auto plain = std::make_shared<Probe>(Probe{1});
+    locator.RegisterService(plain);
+    auto* component = tw.CreateWith<OnlyOneInstanceOfThisGameobject>("Guarded");
+    locator.RegisterService(component);
+
+    plain.reset();
+    tw.world().DestroyImmediate(&component->gameObject());
+    Probe stale;
+    Probe* probe = &stale;
+    OnlyOneInstanceOfThisGameobject* guard = component;
+    EXPECT_FALSE(locator.TryGetService(probe));
+    EXPECT_EQ(probe, nullptr);
+    EXPECT_FALSE(locator.TryGetService(guard));
+    EXPECT_EQ(guard, nullptr);
+    EXPECT_TRUE(Log::Contains("Service of type (anonymous namespace)::Probe not found!", LogLevel::Warning));
+
+    auto next = std::make_shared<Probe>(Probe{2});
+    locator.RegisterService(next);
+    EXPECT_FALSE(Log::Contains("already registered!", LogLevel::Warning));
+    ASSERT_TRUE(locator.TryGetService(probe));
+    EXPECT_EQ(probe->id, 2);
 }
 
 TEST(ServiceLocator, IndestructibleListHoldsEachObjectOnce) {
@@ -71,6 +103,28 @@ TEST(OnlyOneInstance, TheFirstObjectOfANameSurvivesEveryLaterLoad) {
     auto third = load(3);
     tw.Step();
     EXPECT_FALSE(third) << "the name stays taken after the first is gone";
+    OnlyOneInstanceOfThisGameobject::Debug_ClearSavedInstances();
+}
+
+// The guard as a level designer uses it: named in a scene file, and that scene loaded twice.
+TEST(OnlyOneInstance, IsNamedInASceneFileAndKeepsOneCopyOverTwoLoads) {
+    OnlyOneInstanceOfThisGameobject::Debug_ClearSavedInstances();
+    ::Test::TempDir content;
+    std::filesystem::create_directories(content.File("scenes"));
+    std::ofstream(content.File("build.json")) << R"({"scenes": ["scenes/Main.json"]})";
+    std::ofstream(content.File("scenes/Main.json"))
+        << R"({"objects": [{"name": "Managers", "components": [{"type": "OnlyOneInstanceOfThisGameobject"}]}]})";
+    ::Test::TestWorld tw;
+    tw.world().GetSubsystem<Engine::ContentCache>().SetRoot(content.path());
+    auto& scenes = tw.world().GetSubsystem<Engine::SceneManager>();
+    Engine::Scene* first = scenes.LoadScene("Main", Engine::LoadSceneMode::Additive);
+    ASSERT_NE(first, nullptr) << scenes.lastError().Message();
+    Engine::Scene* second = scenes.LoadScene("Main", Engine::LoadSceneMode::Additive);
+    ASSERT_NE(second, nullptr) << scenes.lastError().Message();
+    tw.Step();
+    EXPECT_NE(first->FindObjectOfType<OnlyOneInstanceOfThisGameobject>(), nullptr);
+    EXPECT_EQ(second->FindObjectOfType<OnlyOneInstanceOfThisGameobject>(), nullptr)
+        << "the second load's copy is destroyed";
     OnlyOneInstanceOfThisGameobject::Debug_ClearSavedInstances();
 }
 

@@ -115,4 +115,93 @@ TEST(LevelAuthoring, ErrorsNameTheFileAndTheObjectAndLeaveTheFileAlone) {
     }
 }
 
+// A level file as the designer keeps it: its mode, a link into a shared folder, a file locked
+// against edits, and a write that fails with the system's own reason.
+TEST(LevelAuthoring, WritesKeepTheModeFollowLinksRefuseReadOnlyFilesAndGiveTheReason) {
+    namespace fs = std::filesystem;
+    {
+        LevelFile f(kLevel);
+        fs::permissions(f.path, fs::perms(0640));
+        ASSERT_EQ(f.Run(kAll).status, AuthorResult::Status::Written);
+        EXPECT_EQ(fs::status(f.path).permissions(), fs::perms(0640));
+    }
+    {
+        LevelFile f(kLevel);
+        std::string link = f.dir.File("link.json");
+        fs::create_symlink(f.path, link);
+        AuthorOptions o;
+        o.file = link;
+        o.commands = kAll;
+        ASSERT_EQ(RunLevelAuthoring(o).status, AuthorResult::Status::Written);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link stays a link";
+        EXPECT_NE(Slurp(f.path), kLevel) << "its target was written";
+        EXPECT_FALSE(fs::exists(f.path + ".tmp"));
+    }
+    {
+        LevelFile f(kLevel);
+        fs::permissions(f.path, fs::perms(0444));
+        auto r = f.Run(kAll);
+        EXPECT_EQ(r.status, AuthorResult::Status::Error);
+        EXPECT_NE(r.message.find("is read-only"), std::string::npos) << r.message;
+        EXPECT_EQ(Slurp(f.path), kLevel);
+        EXPECT_EQ(fs::status(f.path).permissions(), fs::perms(0444));
+    }
+    {
+        LevelFile f(kLevel);
+        fs::create_directory(f.path + ".tmp"); // the temporary's place is taken
+        auto r = f.Run(kAll);
+        EXPECT_EQ(r.status, AuthorResult::Status::Error);
+        EXPECT_NE(r.message.find("cannot write the file: cannot create " + f.path + ".tmp: Is a directory"),
+                  std::string::npos)
+            << r.message;
+        EXPECT_EQ(Slurp(f.path), kLevel);
+    }
+}
+
+// A level the game would refuse is not written: too many trigger nodes for the identifiers, or a
+// path whose stored samples disagree with its resolution.
+TEST(LevelAuthoring, ALevelTheGameWouldRefuseIsNotWritten) {
+    nlohmann::json blocks = nlohmann::json::array();
+    for (int i = 0; i < 51; ++i)
+        blocks.push_back({{"name", "Block " + std::to_string(i + 1)},
+                          {"transform", {{"position", {0, 0, 30 * i}}}},
+                          {"components", {{{"type", "Block"}}, {{"type", "LevelBlock"}}}},
+                          {"children",
+                           {{{"name", "Tile"},
+                             {"transform", {{"position", {0, 0, 10}}}},
+                             {"components", {{{"type", "TestTile"}, {"fields", {{"length", 20}}}}}}}}}});
+    nlohmann::json big = {
+        {"objects", {{{"name", "Path"}, {"components", {{{"type", "Path"}}}}, {"children", blocks}}}}};
+    std::string bigText = big.dump(2);
+    LevelFile f(bigText.c_str());
+    auto r = f.Run(kAll);
+    EXPECT_EQ(r.status, AuthorResult::Status::Error);
+    EXPECT_NE(r.message.find("not written: the level has 51 trigger nodes and 51 encounter triggers"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(Slurp(f.path), bigText);
+
+    // Laid out once, then its resolution edited to 0: a run that does not regenerate the samples
+    // is refused with the game's own words, one that does puts the file right.
+    LevelFile g(kLevel);
+    ASSERT_EQ(g.Run(kAll).status, AuthorResult::Status::Written);
+    auto doc = nlohmann::json::parse(Slurp(g.path));
+    doc["objects"][0]["components"][0]["fields"]["resolution"] = 0;
+    std::ofstream(g.path) << doc.dump(2);
+    std::string edited = Slurp(g.path);
+    r = g.Run({"generate-connectors"});
+    EXPECT_EQ(r.status, AuthorResult::Status::Error);
+    EXPECT_NE(r.message.find("the game would refuse the result: level.json: /objects/0/components/0/fields/"
+                             "resolution: expected a resolution of at least 1"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(Slurp(g.path), edited);
+    doc["objects"][0]["components"][0]["fields"]["resolution"] = 5;
+    std::ofstream(g.path) << doc.dump(2);
+    ASSERT_EQ(g.Run({"create-path"}).status, AuthorResult::Status::Written) << g.Run({"create-path"}).message;
+    EXPECT_EQ(
+        nlohmann::json::parse(Slurp(g.path))["objects"][0]["components"][0]["fields"]["_positions"].size(),
+        20u);
+}
+
 } // namespace

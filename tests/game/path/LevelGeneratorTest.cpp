@@ -76,6 +76,32 @@ TEST(TriggerAssignment, LevelsBreakingTheLimitsAreRefusedWithTheCounts) {
     }
 }
 
+// An encounter no trigger node is paired with must wake at no stop: a refused level leaves every
+// encounter unpaired, a level with spare encounters leaves the spares.
+TEST(TriggerAssignment, UnpairedEncountersGetAnIdentifierNoNodeHolds) {
+    struct Case {
+        int blocks;
+        int encountersPerBlock;
+        size_t paired;
+    };
+    for (Case c : {Case{51, 1, 0}, Case{3, 2, 3}, Case{1, 4, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.blocks << " blocks of " << c.encountersPerBlock);
+        Blocks b(c.blocks, c.encountersPerBlock);
+        auto* gen = b.tw.Create("Generator")->AddComponent<LevelGenerator>();
+        EXPECT_EQ(gen->AssignTriggers(), c.paired > 0);
+        std::set<int> nodeIds;
+        for (auto* n : b.triggers)
+            nodeIds.insert(n->triggerIndex);
+        for (size_t i = 0; i < b.encounters.size(); ++i) {
+            // Encounters are listed block by block; the k-th trigger node pairs with the k-th.
+            if (i < c.paired)
+                EXPECT_EQ(b.encounters[i]->Trigger(), b.triggers[i]->triggerIndex);
+            else
+                EXPECT_FALSE(nodeIds.contains(b.encounters[i]->Trigger())) << "encounter " << i;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

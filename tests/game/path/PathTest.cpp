@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/content/ContentCache.h"
+#include "engine/content/SceneManager.h"
+
 #include "game/path/Path.h"
 #include "support/TestWorld.h"
 
@@ -116,6 +124,70 @@ TEST(PathModel, InactiveNodesAndBlocksAreLeftOut) {
     t.path->GetNodes();
     EXPECT_EQ(t.path->Blocks().size(), 1u);
     EXPECT_EQ(t.path->Nodes().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A track of three nodes as a level file stores it, with its sample data as given.
+std::string StoredTrack(int resolution, int positions, int normals) {
+    nlohmann::json path = {{"type", "Path"},
+                           {"fields",
+                            {{"resolution", resolution},
+                             {"_nodes", {11, 12, 13}},
+                             {"_positions", nlohmann::json::array()},
+                             {"_normals", nlohmann::json::array()}}}};
+    for (int i = 0; i < positions; ++i)
+        path["fields"]["_positions"].push_back({0, 0, i});
+    for (int i = 0; i < normals; ++i)
+        path["fields"]["_normals"].push_back({0, 1, 0});
+    nlohmann::json nodes = nlohmann::json::array();
+    for (int id : {11, 12, 13})
+        nodes.push_back({{"name", "Node"}, {"components", {{{"type", "Node"}, {"id", id}}}}});
+    nlohmann::json block = {{"name", "Block"}, {"components", {{{"type", "Block"}}}}, {"children", nodes}};
+    nlohmann::json doc = {{"objects", {{{"name", "Path"}, {"components", {path}}, {"children", {block}}}}}};
+    return doc.dump();
+}
+
+// Stored samples that disagree with the nodes and the resolution would make the rider divide by
+// zero or run past the node list at its first node change: such a level is refused at load.
+TEST(StoredPath, SamplesThatDisagreeWithTheResolutionAreRefusedNamingTheField) {
+    struct Case {
+        int resolution, positions, normals;
+        const char* pointer; // "" : loads
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, 4, 4, "", ""},
+        {0, 0, 0, "/fields/resolution", "expected a resolution of at least 1 sample per node step, got 0"},
+        {-3, 0, 0, "/fields/resolution", "got -3"},
+        {2, 5, 5, "/fields/_positions",
+         "expected 4 samples (3 nodes at resolution 2; run create-path), got 5"},
+        {2, 3, 3, "/fields/_positions", "got 3"},
+        {10, 4, 4, "/fields/_positions", "expected 20 samples"},
+        {2, 4, 3, "/fields/_normals", "expected one normal per sample (4), got 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.resolution << " " << c.positions << " " << c.normals);
+        TempDir content;
+        std::filesystem::create_directories(content.File("scenes"));
+        std::ofstream(content.File("build.json")) << R"({"scenes": ["scenes/Track.json"]})";
+        std::ofstream(content.File("scenes/Track.json")) << StoredTrack(c.resolution, c.positions, c.normals);
+        TestWorld tw;
+        tw.world().GetSubsystem<ContentCache>().SetRoot(content.path());
+        auto& scenes = tw.world().GetSubsystem<SceneManager>();
+        Scene* scene = scenes.LoadScene("Track");
+        if (!*c.pointer) {
+            ASSERT_NE(scene, nullptr) << scenes.lastError().Message();
+            continue;
+        }
+        EXPECT_EQ(scene, nullptr);
+        const ContentError& e = scenes.lastError();
+        EXPECT_EQ(e.file, "scenes/Track.json");
+        EXPECT_EQ(e.pointer, std::string("/objects/0/components/0") + c.pointer);
+        EXPECT_NE(e.Message().find(c.expected), std::string::npos) << e.Message();
+    }
 }
 
 } // namespace

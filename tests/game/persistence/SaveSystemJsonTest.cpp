@@ -226,6 +226,19 @@ TEST_F(SaveSystemJsonTest, DigestReportsOutsideEditsAndLoadsTheDataAnyway) {
     EXPECT_TRUE(Log::Contains("QUILLON LITE: Save data valid: False", LogLevel::Info));
 }
 
+// Only a readable empty file is valid without a digest; a file that cannot be read is not known
+// to be anything (a folder in its place reads as no bytes to a stream).
+TEST_F(SaveSystemJsonTest, AnUnreadableMainFileIsNotReportedValid) {
+    std::filesystem::create_directory(MainFile());
+    {
+        SaveSystemJson save(Opts(true));
+        EXPECT_FALSE(save.HasKey("HAPTICS_ON"));
+    }
+    EXPECT_EQ(validReports, (std::vector<bool>{false}));
+    EXPECT_TRUE(Log::Contains("QUILLON LITE: Save data valid: False", LogLevel::Info));
+    EXPECT_TRUE(Log::Contains("cannot read", LogLevel::Warning));
+}
+
 TEST_F(SaveSystemJsonTest, DigestUsesTheConfiguredKey) {
     auto o = Opts(true);
     o.hashKey = "1234567";

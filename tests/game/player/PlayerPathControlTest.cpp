@@ -89,6 +89,14 @@ TEST(RideControl, StopsAtTriggerUntilItsEncounterCompletesThenFinishesOnce) {
     EXPECT_EQ(l.completes, 1);
     for (float p : l.progress)
         EXPECT_LT(p, 1.0f);
+
+    // A late completion of the same encounter (its last shot gone after the end) rides nowhere.
+    l.bus->Fire(GameSignals::EnemiesTriggerCompleteSignal{7});
+    EXPECT_FALSE(l.follower->follow);
+    l.follower->loop = true; // nor does passing the end again
+    l.follower->follow = true;
+    l.tw.StepSeconds(3.0f);
+    EXPECT_EQ(l.completes, 1) << "a level completes once";
 }
 
 TEST(RideControl, OnlyTheMatchingCompletionReleasesTheRider) {
