@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "engine/anim/AnimAssets.h"
+#include "engine/anim/Animator.h"
+#include "engine/character/FigureSlicer.h"
+#include "engine/character/Ragdoll.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/CharacterBuilder.h"
 #include "engine/render/Figure.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
@@ -14,47 +19,114 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/slicer/SliceKnife.h"
 
 namespace DiscRail {
 using namespace Engine;
 
 namespace {
 
-// Swings the limbs of a built character in a slow walk on the spot, so the joints show.
-class DemoWalk : public Component {
-    DR_COMPONENT(DemoWalk)
+// The demonstration's story, looped: a figure runs at the camera, a disc flies in from the side
+// and cuts it through the waist, and both halves fall as ragdolls and come to rest on the floor.
+class DemoCut : public Component {
+    DR_COMPONENT(DemoCut)
 public:
-    CharacterParts parts;
-    void Update() override {
-        float t = Time::time() * 4.0f;
-        float s = std::sin(t);
-        for (int side = 0; side < 2; ++side) {
-            float k = side == 0 ? 1.0f : -1.0f;
-            parts.upperArm[side]->transform().SetLocalEulerAngles({35 * s * k, 0, side == 0 ? 8.0f : -8.0f});
-            parts.lowerArm[side]->transform().SetLocalEulerAngles({-20 - 15 * s * k, 0, 0});
-            parts.upperLeg[side]->transform().SetLocalEulerAngles({-30 * s * k, 0, 0});
-            parts.lowerLeg[side]->transform().SetLocalEulerAngles(
-                {20 + 20 * std::sin(t + (side ? 0.0f : Math::PI)), 0, 0});
-        }
-        parts.hips->transform().SetLocalPosition({0, 0.95f + 0.03f * std::abs(std::cos(t)), 0});
-        parts.head->transform().SetLocalEulerAngles({0, 15 * std::sin(t * 0.25f), 0});
-    }
-};
+    float runSpeed = 2.6f;
+    float discSpeed = 12;
+    float launchAt = 1.6f; // seconds into each round
+    float roundLength = 7;
 
-// Carries the disc round the character while it spins about its own axis.
-class DemoDiscOrbit : public Component {
-    DR_COMPONENT(DemoDiscOrbit)
-public:
-    Vector3 centre{0, 1.2f, 3};
-    float radius = 2.2f;
-    float orbitSpeed = 100; // degrees per second
-    float spinSpeed = 900;
+    void Start() override { NewRound(); }
+
     void Update() override {
-        float a = glm::radians(Time::time() * orbitSpeed);
-        transform().SetPosition(centre +
-                                Vector3(std::cos(a) * radius, 0.35f * std::sin(a * 2), std::sin(a) * radius));
-        transform().SetRotation(Math::Euler(0, Time::time() * spinSpeed, 8));
+        _clock += Time::deltaTime();
+        if (_clock >= roundLength) NewRound();
+        if (GameObject* f = _figure.get()) {
+            f->transform().SetPosition(f->transform().position() +
+                                       Vector3(0, 0, -runSpeed * Time::deltaTime()));
+        }
+        GameObject* disc = _disc.get();
+        if (!disc) return;
+        if (_clock < launchAt) return;
+        disc->SetActive(true);
+        disc->transform().SetPosition(disc->transform().position() +
+                                      Vector3(-discSpeed * Time::deltaTime(), 0, 0));
+        if (_spin) _spin->transform().SetLocalRotation(Math::Euler(0, _clock * 1400, 0));
+        GameObject* f = _figure.get();
+        auto* knife = disc->GetComponent<SliceKnife>();
+        if (f && !_cut && disc->transform().position().x <= f->transform().position().x + 0.05f) {
+            // The blade's plane: through the disc, across its flight (as a blade contact makes it).
+            Vector3 n = Math::Normalized(glm::cross(knife->MoveDirection(), knife->BladeDirection()));
+            if (Math::SqrMagnitude(n) < 0.5f) n = Math::Up;
+            _cut = f->GetComponent<FigureSlicer>()->Slice(Plane(n, knife->Origin()), [this](SliceResult& r) {
+                if (!r.sliced) return;
+                _pieces = {r.resultNeg, r.resultPos};
+                // The upper half is knocked along the disc's way and up a little.
+                if (GameObject* up = r.resultPos.get())
+                    for (Rigidbody* rb : up->GetComponentsInChildren<Rigidbody>())
+                        rb->AddForce(Vector3(-1.2f, 1.0f, 0), ForceMode::VelocityChange);
+            });
+            _figure = nullptr;
+        }
+        if (disc->transform().position().x < -8) world().Destroy(disc);
     }
+
+private:
+    void NewRound() {
+        _clock = 0;
+        _cut = false;
+        for (auto& p : _pieces)
+            if (p) world().Destroy(p.get());
+        _pieces.clear();
+        if (_figure) world().Destroy(_figure.get());
+        if (_disc) world().Destroy(_disc.get());
+
+        GameObject* f = world().CreateGameObject("Runner");
+        f->SetActive(false); // the figure builds when it wakes: give it its spec first
+        f->transform().SetPosition({0, 0, 10});
+        f->transform().SetRotation(Math::Euler(0, 180, 0));
+        auto figure = std::make_shared<FigureSpec>();
+        figure->name = "Runner";
+        f->AddComponent<Figure>()->figure = figure;
+        auto* animator = f->AddComponent<Animator>();
+        animator->SetController(Anim::LoadController("anim/controllers/runner.json"));
+        animator->Play("Walk");
+        f->AddComponent<Ragdoll>();
+        f->AddComponent<FigureSlicer>();
+        f->SetActive(true);
+        _figure = f;
+
+        // Launched from the side so that it meets the runner at the waist.
+        float meetZ = 10 - runSpeed * (launchAt + 5.0f / discSpeed);
+        float waist = figure->hipsHeight + figure->spine * 0.8f;
+        GameObject* disc = world().CreateGameObject("Disc");
+        disc->SetTag("Weapon");
+        disc->transform().SetPosition({5, waist, meetZ});
+        auto* knife = disc->AddComponent<SliceKnife>();
+        knife->bladeOrigin = Vector3(0);
+        knife->bladeDirection = {0, 0, 1};
+        GameObject* spin = world().CreateGameObject("Spin", &disc->transform());
+        spin->AddComponent<MeshRenderer>(_discMesh, _discMaterials);
+        auto* trail = disc->AddComponent<TrailRenderer>();
+        trail->time = 0.3f;
+        trail->startWidth = 0.45f;
+        trail->endWidth = 0.05f;
+        trail->startColor = {0.3f, 0.95f, 1.0f, 0.85f};
+        trail->endColor = {0.3f, 0.6f, 1.0f, 0};
+        disc->SetActive(false);
+        _disc = disc;
+        _spin = spin;
+    }
+
+public:
+    MeshPtr _discMesh;
+    std::vector<MaterialPtr> _discMaterials;
+
+private:
+    Ref<GameObject> _figure, _disc, _spin;
+    std::vector<Ref<GameObject>> _pieces;
+    float _clock = 0;
+    bool _cut = false;
 };
 
 MaterialPtr Toon(const char* name, Color c, float outline = 0) {
@@ -106,6 +178,7 @@ void BuildDemoScene(World& world) {
             tile->SetLayer(10);
             tile->transform().SetPosition({x * 2.0f, -0.1f, z * 2.0f});
             tile->AddComponent<MeshRenderer>(tileMesh, ((x + z) & 1) ? tileB : tileA);
+            tile->AddComponent<BoxCollider>()->size = {1.9f, 0.2f, 1.9f};
         }
 
     // Pillars down both sides give the fog something to fade.
@@ -118,36 +191,16 @@ void BuildDemoScene(World& world) {
             p->AddComponent<MeshRenderer>(pillarMesh, pillarMat);
         }
 
-    CharacterOptions co;
-    co.body = Toon("Body", {0.95f, 0.35f, 0.3f, 1}, 0.025f);
-    co.skin = Toon("Skin", {1.0f, 0.8f, 0.65f, 1}, 0.025f);
-    CharacterParts hero = BuildCharacter(world, co);
-    hero.root->transform().SetPosition({1.2f, 0, 3.5f});
-    hero.root->transform().SetRotation(Math::Euler(0, 200, 0));
-    hero.root->AddComponent<DemoWalk>()->parts = hero;
-    GameObject* fig = world.CreateGameObject("Figure");
-    fig->transform().SetPosition({-0.8f, 0, 3.0f});
-    fig->transform().SetRotation(Math::Euler(0, 160, 0));
-    fig->AddComponent<Figure>();
-
-    // The disc: a flat torus rim round a thin cylinder, with a trail.
+    // The disc: a flat torus rim round a thin cylinder.
     auto discMesh = std::make_shared<Mesh>();
     discMesh->name = "Disc";
     MeshBuilder::Append(*discMesh, *MeshBuilder::Torus(0.32f, 0.05f, 32, 10), Matrix4(1), 0);
     MeshBuilder::Append(*discMesh, *MeshBuilder::Cylinder(0.3f, 0.04f, 32), Matrix4(1), 1);
-    GameObject* disc = world.CreateGameObject("Disc");
-    disc->SetTag("Weapon");
-    disc->AddComponent<MeshRenderer>(discMesh,
-                                     std::vector<MaterialPtr>{Toon("Disc Rim", {0.2f, 0.9f, 1.0f, 1}, 0.015f),
-                                                              Toon("Disc Face", {0.95f, 0.95f, 1.0f, 1})});
-    auto* orbit = disc->AddComponent<DemoDiscOrbit>();
-    orbit->centre = {0, 1.2f, 3.5f};
-    auto* trail = disc->AddComponent<TrailRenderer>();
-    trail->time = 0.35f;
-    trail->startWidth = 0.5f;
-    trail->endWidth = 0.05f;
-    trail->startColor = {0.3f, 0.95f, 1.0f, 0.85f};
-    trail->endColor = {0.3f, 0.6f, 1.0f, 0};
+    GameObject* director = world.CreateGameObject("Demo");
+    auto* cut = director->AddComponent<DemoCut>();
+    cut->_discMesh = discMesh;
+    cut->_discMaterials = {Toon("Disc Rim", {0.2f, 0.9f, 1.0f, 1}, 0.015f),
+                           Toon("Disc Face", {0.95f, 0.95f, 1.0f, 1})};
 
     // A fountain of sparks with a child that bursts once a second.
     GameObject* fountain = world.CreateGameObject("Fountain");

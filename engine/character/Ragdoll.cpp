@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -130,7 +131,10 @@ SphereCollider* Ragdoll::HeadVolume() const {
     return nullptr;
 }
 
-Component* Ragdoll::Driver() const { return animator.get(); }
+Component* Ragdoll::Driver() const {
+    if (Component* c = animator.get()) return c;
+    return GetComponent<AnimationDriver>();
+}
 
 void Ragdoll::LateUpdate() {
     if (_free) return;

@@ -23,7 +23,7 @@ public:
     // Authored: the ragdoll file ("ragdolls/humanoid.json"); the humanoid default when empty.
     std::shared_ptr<RagdollSpec> ragdoll;
     // Authored: the driver that poses the bones, switched off when the ragdoll goes free (the
-    // Animator on this object when empty).
+    // Animator or clip player on this object when empty).
     Ref<Component> animator;
 
     // Builds once (Awake does it; a copy of a built figure keeps its parts).

@@ -77,7 +77,13 @@ Vector3 Rigidbody::velocity() const {
     return _pendingVelocity;
 }
 
+// A body not yet in Bullet takes the velocity when it is built (at the next step or query), so
+// freeing a fresh ragdoll does not build the whole world on the spot.
 void Rigidbody::SetVelocity(const Vector3& v) {
+    if (_record && !_record->body) {
+        _pendingVelocity = v;
+        return;
+    }
     auto* r = Ensure();
     if (!r) {
         _pendingVelocity = v;
@@ -94,6 +100,10 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
+    if (_record && !_record->body) {
+        _pendingAngularVelocity = w;
+        return;
+    }
     auto* r = Ensure();
     if (!r) {
         _pendingAngularVelocity = w;

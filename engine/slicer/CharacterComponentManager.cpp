@@ -88,7 +88,31 @@ void CharacterComponentManager::SplitPieces(GameObject& negative, GameObject& po
         }
         for (Rigidbody* rb : gone)
             world.DestroyImmediate(rb);
+        CarryLooseBones(*piece);
     }
+}
+
+// Bones whose bodies went with the other piece would stay where the cut left them while the rest
+// falls, stretching the skin between. Above the topmost body left (the chest of an upper half, say)
+// the hierarchy is turned over: that body moves up to the piece's root and the bones that held it
+// hang from it instead, so every bone of the piece follows a body.
+void CharacterComponentManager::CarryLooseBones(GameObject& piece) {
+    Transform& root = piece.transform();
+    Rigidbody* carrier = nullptr;
+    for (Rigidbody* rb : piece.GetComponentsInChildren<Rigidbody>(true)) {
+        if (rb->IsDestroying()) continue;
+        bool top = true;
+        for (Transform* p = rb->transform().parent(); p && p != &root; p = p->parent())
+            if (auto* above = p->gameObject().GetComponent<Rigidbody>(); above && !above->IsDestroying())
+                top = false;
+        if (top && (!carrier || rb->mass > carrier->mass)) carrier = rb;
+    }
+    if (!carrier || carrier->transform().parent() == &root) return;
+    Transform* chain = &carrier->transform();
+    while (chain->parent() != &root)
+        chain = chain->parent();
+    carrier->transform().SetParent(&root, true);
+    chain->SetParent(&carrier->transform(), true);
 }
 
 } // namespace Engine

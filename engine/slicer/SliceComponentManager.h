@@ -74,8 +74,10 @@ public:
 // belongs to the side holding the centre of its colliders (its own position when it has none), as
 // the pose was when the cut was asked for, so a bone the plane crosses goes whole to the side with
 // more of it; the other piece loses that body, its colliders and its joint. A joint whose two
-// bodies end up apart is in neither piece. Colliders of no body stay on the side of their object
-// and are switched off on the other, so each piece only collides with the parts it still shows.
+// bodies end up apart is in neither piece. Bones left without a body follow the piece's topmost
+// body (the hierarchy above it is turned over, so an upper half's spine hangs from its chest). Colliders of
+// no body stay on the side of their object and are switched off on the other, so each piece only collides
+// with the parts it still shows.
 class CharacterComponentManager : public SliceComponentManager {
 public:
     CharacterComponentManager(GameObject& root, const Plane& worldPlane, std::vector<Component*> colliders);
@@ -85,6 +87,7 @@ protected:
     void SplitPieces(GameObject& negative, GameObject& positive) override;
 
 private:
+    static void CarryLooseBones(GameObject& piece);
     struct BodySide {
         std::string path; // from the cut object, "" for the object itself
         bool positive;

@@ -62,6 +62,7 @@ std::vector<std::string> BodyNames(GameObject& piece) {
 struct Cut {
     TestWorld tw;
     GameObject* figure = nullptr;
+    Ref<GameObject> original;
     SliceResult result;
     bool delivered = false;
     explicit Cut(bool walking) {
@@ -74,6 +75,7 @@ struct Cut {
         if (!walking) walker->speed = Vector3(0);
         figure->AddComponent<Ragdoll>()->animator = walker;
         figure->AddComponent<FigureSlicer>()->asynchronously = false;
+        original = figure;
         tw.StepSeconds(0.2f);
         // Across the waist, a little above the hips joint.
         float y = figure->transform().Find("Hips")->position().y + 0.12f;
@@ -107,8 +109,14 @@ TEST(FigureSliceTest, TwoClosedPiecesSplitTheBodiesByTheSideOfTheirColliders) {
     EXPECT_EQ(BodyNames(*upper),
               (V{"Chest", "Head", "LowerArm.L", "LowerArm.R", "UpperArm.L", "UpperArm.R"}));
     // The chest hung from the hips: that joint crossed the cut and is in neither piece.
-    EXPECT_EQ(upper->transform().Find("Hips/Spine/Chest")->gameObject().GetComponent<CharacterJoint>(),
-              nullptr);
+    Transform* chest = nullptr;
+    for (Rigidbody* rb : upper->GetComponentsInChildren<Rigidbody>())
+        if (rb->gameObject().name() == "Chest") chest = &rb->transform();
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->gameObject().GetComponent<CharacterJoint>(), nullptr);
+    // Its bones without bodies (hips, spine) now hang from the chest and fall with it.
+    EXPECT_EQ(chest->parent(), &upper->transform());
+    EXPECT_TRUE(upper->transform().Find("Chest/Hips/Spine"));
     EXPECT_EQ(lower->GetComponentsInChildren<CharacterJoint>().size(), 4u);
     EXPECT_EQ(upper->GetComponentsInChildren<CharacterJoint>().size(), 5u);
     // Colliders go with their bodies; the head volume with the head.
@@ -137,6 +145,12 @@ TEST(FigureSliceTest, TwoClosedPiecesSplitTheBodiesByTheSideOfTheirColliders) {
         EXPECT_GT(rb->position().y, 0.0f) << rb->name();
         EXPECT_LT(rb->position().y, 0.7f) << rb->name();
     }
+    // Every vertex came down with its piece: nothing is left hanging where the figure stood.
+    for (GameObject* piece : {lower, upper}) {
+        Mesh pose;
+        piece->GetComponent<Figure>()->body()->BakeMesh(pose);
+        EXPECT_LT(pose.bounds().max().y, 0.9f) << piece->name();
+    }
 }
 
 TEST(FigureSliceTest, PiecesCarryTheFigureMotionAndAreIndependent) {
@@ -148,7 +162,7 @@ TEST(FigureSliceTest, PiecesCarryTheFigureMotionAndAreIndependent) {
         for (Rigidbody* rb : piece->GetComponentsInChildren<Rigidbody>())
             EXPECT_NEAR(rb->velocity().z, 1.5f, 0.1f) << piece->name() << " " << rb->name();
     c.tw.Step();
-    EXPECT_EQ(c.figure->IsDestroying() || !Ref<GameObject>(c.figure), true);
+    EXPECT_FALSE(c.original) << "the cut figure goes once its pieces exist";
 
     c.tw.world().Destroy(lower);
     c.tw.Step();
