@@ -114,6 +114,8 @@ void FeedbackPlayer::EndFreeze() {
 }
 
 void FeedbackPlayer::RunStep(size_t index) {
+    // The schedule is taken at Play; steps edited since then (fewer of them) are not run.
+    if (index >= steps.size() || index >= _running.size()) return;
     FeedbackStep& s = steps[index];
     const float d = std::max(0.0f, s.duration);
     TweenHandle& slot = _running[index];

@@ -74,6 +74,12 @@ TEST(FeedbackPlayer, RunsItsStepsInTimeOrderWithPausesHoldingLaterStepsBack) {
     tw.Step(15);
     EXPECT_EQ(body->transform().position(), Vector3(0)) << "a punch settles where it began";
     EXPECT_EQ(sink.calls.size(), 4u);
+
+    // Steps cut down while the sequence plays: the ones gone are skipped, not read past the end.
+    player->Play();
+    player->steps.resize(1);
+    tw.StepSeconds(0.5f);
+    EXPECT_EQ(sink.calls.size(), 6u) << "the first Medium at once, then the Heavy still there";
 }
 
 TEST(FeedbackPlayer, AFreezeHoldsTheTimeScaleOnRealTimeAndAlwaysGivesItBack) {
