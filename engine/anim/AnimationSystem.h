@@ -34,7 +34,7 @@ private:
 
 class AnimationSystem final : public Subsystem {
 public:
-    explicit AnimationSystem(World& world) : _world(world) {}
+    explicit AnimationSystem(World&) {}
 
     void OnAnimation(float deltaTime, float unscaledDeltaTime) override;
 
@@ -43,7 +43,6 @@ public:
     size_t driverCount() const { return _drivers.size() - _holes; }
 
 private:
-    World& _world;
     std::vector<AnimationDriver*> _drivers; // null slots compacted after each walk
     size_t _holes = 0;
 };

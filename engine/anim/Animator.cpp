@@ -139,10 +139,10 @@ void Animator::CrossFade(std::string_view state, float duration, int layer, floa
         if (playing == s) return; // already there, or on its way
         normalizedTime = 0;
     }
-    Start(*rt, li, s, std::max(0.0f, duration), normalizedTime);
+    Begin(*rt, li, s, std::max(0.0f, duration), normalizedTime);
 }
 
-void Animator::Start(Runtime& rt, int layer, int state, float duration, float normalizedTime) {
+void Animator::Begin(Runtime& rt, int layer, int state, float duration, float normalizedTime) {
     LayerRun& l = rt.layers[static_cast<size_t>(layer)];
     const AnimatorState& st =
         rt.controller->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
@@ -387,7 +387,7 @@ void Animator::Advance(Runtime& rt, int li, float dt) {
                 if (rt.controller->parameters[static_cast<size_t>(c.parameter)].type ==
                     AnimatorParameterType::Trigger)
                     rt.params[static_cast<size_t>(c.parameter)] = 0;
-            Start(rt, li, t.to, t.duration, t.offset);
+            Begin(rt, li, t.to, t.duration, t.offset);
             return;
         }
     }

@@ -113,7 +113,7 @@ private:
     void Bind(Runtime& rt);
     int ResolveLayer(Runtime& rt, std::string_view state, int layer, const char* call) const;
     int Parameter(std::string_view name, AnimatorParameterType type, const char* call) const;
-    void Start(Runtime& rt, int layer, int state, float duration, float normalizedTime);
+    void Begin(Runtime& rt, int layer, int state, float duration, float normalizedTime);
     void Advance(Runtime& rt, int layer, float dt);
     bool ExitTimeReached(const Runtime& rt, int layer, float exitTime) const;
     bool ConditionsHold(const Runtime& rt, const AnimatorTransition& t) const;
