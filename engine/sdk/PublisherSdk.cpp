@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/sdk/AdMediationSdk.h"
 
 namespace Engine::Sdk {
 
@@ -52,8 +53,10 @@ void LocalPublisherSdk::OnEndOfFrame() {
         _loadedAt = now;
         if (_settings.failLoad)
             onLoaded.Invoke(false, "mediation adapter missing");
-        else
+        else {
+            if (_mediation) _mediation->Init(_settings.mediationAppKey);
             onLoaded.Invoke(true, "");
+        }
     }
     if (_loadedRaised && !_ready && !_settings.failLoad && now - _loadedAt >= _settings.readyDelay) {
         _ready = true;
@@ -62,6 +65,7 @@ void LocalPublisherSdk::OnEndOfFrame() {
 }
 
 bool LocalPublisherSdk::IsInterstitialAllowed() {
+    ++_interstitialAsks;
     if (!_ready) return false;
     double now = _world.time().realtime;
     if (now - _initAt < _settings.firstInterstitialAfter) return false;

@@ -12,6 +12,8 @@
 
 namespace Engine::Sdk {
 
+class IAdMediationSdk;
+
 class IPublisherSdk {
 public:
     virtual ~IPublisherSdk() = default;
@@ -40,6 +42,7 @@ struct LocalPublisherSdkSettings {
     float firstInterstitialAfter = 45.0f;
     bool failLoad = false; // simulate a missing SDK: loaded(false) and no ready
     std::string logFileName = "analytics.jsonl";
+    std::string mediationAppKey = "local-app";
 };
 
 class LocalPublisherSdk final : public IPublisherSdk, public Subsystem {
@@ -47,6 +50,8 @@ public:
     explicit LocalPublisherSdk(World& world);
 
     void Configure(const LocalPublisherSdkSettings& settings) { _settings = settings; }
+    // The publisher SDK brings the mediation SDK up when it has loaded, before its ready event.
+    void SetMediation(IAdMediationSdk* mediation) { _mediation = mediation; }
     const LocalPublisherSdkSettings& settings() const { return _settings; }
     // Analytics lines go here; defaults to the data folder.
     void SetLogFile(const std::filesystem::path& path) { _logFile = path; }
@@ -69,6 +74,8 @@ public:
     void OnEndOfFrame() override;
 
     size_t linesWritten() const { return _lines; }
+    // How often the game asked whether an interstitial may be shown.
+    int interstitialAsks() const { return _interstitialAsks; }
 
 private:
     void Write(const std::string& call, const std::function<void(class JsonLine&)>& fill);
@@ -84,6 +91,8 @@ private:
     double _loadedAt = 0;
     double _lastInterstitial = -1;
     size_t _lines = 0;
+    int _interstitialAsks = 0;
+    IAdMediationSdk* _mediation = nullptr;
 };
 
 } // namespace Engine::Sdk

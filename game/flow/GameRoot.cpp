@@ -5,7 +5,9 @@
 #include "engine/content/ContentCache.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "engine/sdk/ReviewService.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,6 +20,7 @@
 #include "game/flow/SettingsJson.h"
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
+#include "game/services/AdsManager.h"
 
 namespace Korvel {
 namespace {
@@ -77,6 +80,20 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     Items::ItemsInstaller().InstallBindings(_global);
     Engine::Sdk::IPublisherSdk* sdk = &_world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>();
     _global.Bind<Engine::Sdk::IPublisherSdk>().FromInstance(sdk).AsSingle();
+    auto& ads = _world.GetSubsystem<Engine::Sdk::LocalAdMediationSdk>();
+    {
+        auto file =
+            _world.GetSubsystem<Engine::ContentCache>().root() / options.settingsFolder / "AdMediation.json";
+        std::string error;
+        if (auto s = Engine::Sdk::LoadLocalAdSettings(file, error))
+            ads.Configure(*s);
+        else
+            Engine::Log::WarningF("{}; the advert stand-in uses its built-in defaults", error);
+    }
+    _world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>().SetMediation(&ads);
+    _global.Bind<Engine::Sdk::IAdMediationSdk>().FromInstance(&ads).AsSingle();
+    Engine::Sdk::IReviewService* review = &_world.GetSubsystem<Engine::Sdk::LocalReviewService>();
+    _global.Bind<Engine::Sdk::IReviewService>().FromInstance(review).AsSingle();
 
     Engine::Scene& lasting = _world.DontDestroyOnLoadScene();
     _global.Attach(lasting);
@@ -86,6 +103,7 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     Engine::GameObject* global = lasting.CreateGameObject("Global");
     global->AddComponent<GameManager>();
     global->AddComponent<LevelLoader>();
+    global->AddComponent<AdsManager>();
     _globalObject = global;
     BuildLoadingScreen(lasting);
     _world.EndActivationBatch();

@@ -9,7 +9,10 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
+#include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
+#include "game/services/FeedbackManager.h"
+#include "game/services/RateGame.h"
 
 namespace Korvel {
 
@@ -27,9 +30,17 @@ void GameInstaller::InstallBindings(Engine::Container& container) {
     auto* storage = container.Own(std::make_unique<StorageManager>());
     container.Bind<StorageManager>().FromInstance(storage).AsSingle();
     container.QueueForInject(storage);
+    // Injected with the queued objects, then initialised (subscribed) by the container's build.
+    auto* rate = container.Own(std::make_unique<RateGame>());
+    container.Bind<RateGame>().FromInstance(rate).AsSingle();
+    container.QueueForInject(rate);
     container.Bind<GameManager>().FromComponentInHierarchy().AsSingle();
 
     DeclareSignals(*container.Bus());
+}
+
+void AdsInstaller::InstallBindings(Engine::Container& container) {
+    container.Bind<AdsManager>().FromComponentInHierarchy().AsSingle();
 }
 
 void GameExtraInstaller::InstallBindings(Engine::Container& container) {
@@ -66,6 +77,7 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
         .FromInstance(container.Own(std::make_unique<GameConfig>(gameConfig)))
         .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
+    container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
     DeclareSignals(*container.Bus());
 }
 

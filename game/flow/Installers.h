@@ -30,9 +30,10 @@ public:
     static void DeclareSignals(Engine::SignalBus& bus);
 };
 
+// The ads manager, found among the global part's objects.
 class AdsInstaller {
 public:
-    void InstallBindings(Engine::Container&) {}
+    void InstallBindings(Engine::Container& container);
 };
 
 // The global loader, found among the global part's objects.

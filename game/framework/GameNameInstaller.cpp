@@ -4,6 +4,8 @@
 
 #include "engine/core/MessageBroker.h"
 #include "engine/di/Container.h"
+#include "engine/feedback/HapticSink.h"
+#include "game/services/HapticManager.h"
 
 namespace Quillon::GameName {
 
@@ -13,6 +15,11 @@ void GameInstaller::InstallBindings(Engine::Container& container) {
     container.Bind<Quillon::Lite::ISaveSystem>().FromInstance(_saveSystem).AsSingle();
     container.Bind<Engine::IMessageBroker>().FromInstance(&Engine::MessageBroker::Default()).AsSingle();
     _hapticEnabled = _saveSystem->GetValue("HAPTICS_ON", true);
+    auto* haptics = container.Own(std::make_unique<Quillon::Native::HapticManager>(_hapticEnabled));
+    container.Bind<Quillon::Native::HapticManager>().FromInstance(haptics).AsSingle();
+    // Authored feedback sequences vibrate through the same switch and cooldown.
+    Engine::Haptics::SetSink(haptics);
+    container.Own(std::make_unique<Quillon::Native::ScreenManager>());
 }
 
 } // namespace Quillon::GameName

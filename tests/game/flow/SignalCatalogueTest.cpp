@@ -10,6 +10,7 @@
 #include "game/flow/Installers.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
+#include "game/services/RateGame.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -101,6 +102,9 @@ TEST_F(SignalCatalogueTest, GlobalDeclarationsCarryTheirPolicies) {
         {"RewardItemClaimSignal", [](Engine::SignalBus& b) { b.Fire<RewardItemClaimSignal>(); }, false},
         {"LevelStatsSignal", [](Engine::SignalBus& b) { b.Fire<LevelStatsSignal>(); }, false},
     };
+    // The rating prompt of the global part listens to completions; the policies show on a bus
+    // where nothing listens.
+    global.Resolve<RateGame>()->Dispose();
     for (const auto& c : cases) {
         Log::ClearEntries();
         c.fire(*bus);
