@@ -4,7 +4,10 @@
 //
 // Commands run in the order given: setup-tile, add-nodes-and-trigger and default-setup act on
 // every block (or only the one named with --block), generate-connectors and create-path on the
-// level's path. The file is rewritten only when every command succeeded.
+// level's path. ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders,
+// ragdoll-update-joints, ragdoll-change-masses:FACTOR and ragdoll-delete-all run the ragdoll
+// setter's commands on every RagdollSetter in the file. The file is rewritten only when every
+// command succeeded.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -16,7 +19,9 @@ int main(int argc, char** argv) {
     CLI::App app{"Disc Rail level authoring"};
     app.add_option("file", o.file, "level scene file (JSON)")->required();
     app.add_option("commands", o.commands,
-                   "setup-tile | add-nodes-and-trigger | default-setup | generate-connectors | create-path")
+                   "setup-tile | add-nodes-and-trigger | default-setup | generate-connectors | create-path | "
+                   "ragdoll-update-all | ragdoll-update-rigidbodies | ragdoll-update-colliders | "
+                   "ragdoll-update-joints | ragdoll-change-masses:FACTOR | ragdoll-delete-all")
         ->required();
     app.add_option("--block", o.block, "run block commands on this block only (by object name)");
     app.add_option("--content-root", o.contentRoot, "content folder for prefab and asset paths");

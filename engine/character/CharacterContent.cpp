@@ -3,6 +3,7 @@
 #include "engine/character/FigureSlicer.h"
 #include "engine/character/Ragdoll.h"
 #include "engine/character/RagdollSetter.h"
+#include "engine/character/SocketAttachment.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/slicer/SliceKnife.h"
 
@@ -24,6 +25,8 @@ REGISTER_COMPONENT(FigureSlicer) {
         .Add("destroyOriginal", &FigureSlicer::destroyOriginal)
         .Add("convertToRagdoll", &FigureSlicer::convertToRagdoll);
 }
+
+REGISTER_COMPONENT(SocketAttachment) { fields.Add("socket", &SocketAttachment::socket); }
 
 REGISTER_COMPONENT(SliceKnife) {
     fields.Add("bladeOrigin", &SliceKnife::bladeOrigin)

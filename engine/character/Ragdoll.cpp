@@ -33,6 +33,12 @@ Rigidbody* ParentBody(Transform& t, const Transform& stop) {
 }
 } // namespace
 
+Transform* Ragdoll::BoneAt(int bone) const {
+    if (bone < 0) return nullptr;
+    if (auto* figure = GetComponent<Figure>()) return figure->Bone(bone);
+    return transform().Find(FigureBones::Path(bone));
+}
+
 void Ragdoll::Build() {
     if (_built) return;
     _built = true;
@@ -50,7 +56,7 @@ void Ragdoll::Build() {
     gameObject().SetTag(spec.tag);
     for (const RagdollBone& b : spec.bones) {
         int index = FigureBones::Find(b.bone);
-        Transform* t = index >= 0 ? transform().Find(FigureBones::Path(index)) : nullptr;
+        Transform* t = BoneAt(index);
         if (!t) {
             Log::ErrorF("Ragdoll on '{}': no bone '{}' below it; that body is left out", name(), b.bone);
             continue;
@@ -105,7 +111,7 @@ void Ragdoll::Build() {
         _tracks.push_back({rb});
     }
     int head = FigureBones::Find(spec.headBone);
-    if (Transform* h = head >= 0 ? transform().Find(FigureBones::Path(head)) : nullptr) {
+    if (Transform* h = BoneAt(head)) {
         GameObject* volume = world().CreateGameObject(kHeadVolume, h);
         volume->transform().SetLocalPosition(spec.headVolumeCenter * s);
         volume->SetLayer(spec.layer);

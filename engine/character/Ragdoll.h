@@ -53,6 +53,7 @@ public:
 private:
     void Free(bool measured, const Vector3& v, const Vector3& w);
     Component* Driver() const;
+    Transform* BoneAt(int bone) const;
 
     struct Track {
         Ref<Rigidbody> body;

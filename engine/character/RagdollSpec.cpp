@@ -42,7 +42,7 @@ void RagdollSpec::FromJson(JsonReader& r) {
     r.Field("bones", bones);
     if (r.ok() && bones.empty()) r.Fail("bones", "at least one body");
     r.Field("headBone", headBone);
-    KnownBone(r, "headBone", headBone);
+    if (!headBone.empty()) KnownBone(r, "headBone", headBone); // empty: no head volume
     Positive(r, "headVolumeRadius", headVolumeRadius, 1);
     r.Field("headVolumeCenter", headVolumeCenter);
     r.Field("layer", layer);

@@ -1,5 +1,8 @@
 // The physics components scenes and prefabs may name, with their authored fields. A MeshCollider's
 // mesh is not a field: PrimitiveMesh on the same object gives it one.
+#include <cmath>
+#include <limits>
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
@@ -12,6 +15,13 @@ DR_ENUM_NAMES(CollisionDetectionMode, {"Discrete", CollisionDetectionMode::Discr
               {"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic})
 
 namespace {
+// JSON has no infinity: a joint that never breaks is written with the largest float, which reads
+// back as never breaking.
+float Unbreakable(float v) { return std::isfinite(v) ? v : std::numeric_limits<float>::max(); }
+float Breakable(float v) {
+    return v >= std::numeric_limits<float>::max() ? std::numeric_limits<float>::infinity() : v;
+}
+
 template <typename T>
 void ColliderFields(ComponentFields<T>& f) {
     f.Add("isTrigger", &T::isTrigger).Add("center", &T::center);
@@ -67,8 +77,12 @@ REGISTER_COMPONENT(CharacterJoint) {
         .Add("enableCollision", &CharacterJoint::enableCollision)
         .Add("enableProjection", &CharacterJoint::enableProjection)
         .Add("enablePreprocessing", &CharacterJoint::enablePreprocessing)
-        .Add("breakForce", &CharacterJoint::breakForce)
-        .Add("breakTorque", &CharacterJoint::breakTorque);
+        .AddProperty(
+            "breakForce", [](const CharacterJoint& j) { return Unbreakable(j.breakForce); },
+            [](CharacterJoint& j, float v) { j.breakForce = Breakable(v); })
+        .AddProperty(
+            "breakTorque", [](const CharacterJoint& j) { return Unbreakable(j.breakTorque); },
+            [](CharacterJoint& j, float v) { j.breakTorque = Breakable(v); });
 }
 
 } // namespace Engine

@@ -12,7 +12,7 @@ void Figure::Build() {
     if (!figure) figure = std::make_shared<FigureSpec>();
     // A copy of a built figure (a cut piece, a clone) carries its bones and body already; one
     // written back into a file by a tool comes back without its mesh, which is given again.
-    if (transform().Find("Hips") && transform().Find("Body")) {
+    if (transform().Find(FigureBones::Name(figure->TopBone())) && transform().Find("Body")) {
         SkinnedMeshRenderer* r = body();
         if (r && !r->sharedMesh()) r->SetSharedMesh(figure->SharedMesh());
         return;
@@ -27,6 +27,7 @@ SkinnedMeshRenderer* Figure::body() const {
 
 Transform* Figure::Bone(int bone) const {
     if (bone < 0 || bone >= FigureBones::Count) return nullptr;
+    if (figure) return figure->Uses(bone) ? transform().Find(figure->PathOf(bone)) : nullptr;
     return transform().Find(FigureBones::Path(bone));
 }
 

@@ -44,9 +44,12 @@ FigureSkeleton MakeFigureSkeleton(const FigureSpec& f) {
     float s = f.height / 1.8f;
     for (auto& p : k.localPosition)
         p *= s;
+    // A part of the skeleton hangs from its top bone, which sits on the figure's root.
+    int top = f.TopBone();
+    if (top != Hips) k.localPosition[size_t(top)] = Vector3(0);
     for (int b = 0; b < Count; ++b) {
         Matrix4 local = glm::translate(Matrix4(1), k.localPosition[b]) * glm::mat4_cast(k.localRotation[b]);
-        k.rest[b] = Parent(b) < 0 ? local : k.rest[Parent(b)] * local;
+        k.rest[b] = Parent(b) < 0 || b == top ? local : k.rest[Parent(b)] * local;
     }
     return k;
 }
@@ -103,7 +106,7 @@ Body MakeBody(const FigureSpec& f, const FigureSkeleton& k) {
     Body body;
     body.blend = f.blend * s;
     auto add = [&](int bone, Vector3 a, Vector3 b, float ra, float rb, Vector3 scale = Vector3(1)) {
-        body.parts.push_back({bone, a, b, ra * s, rb * s, scale});
+        if (f.Uses(bone)) body.parts.push_back({bone, a, b, ra * s, rb * s, scale});
     };
     // Pelvis across the hip joints, then the trunk up to the shoulders.
     Vector3 hips = J(Hips);
@@ -404,22 +407,27 @@ FigureParts BuildFigure(GameObject& root, const FigureSpec& f, MeshPtr mesh) {
     FigureParts parts;
     parts.root = &root;
     for (int b = 0; b < Count; ++b) {
-        Transform* parent = Parent(b) < 0 ? &root.transform() : parts.bones[size_t(Parent(b))];
+        if (!f.Uses(b)) continue;
+        Transform* parent = f.Uses(Parent(b)) ? parts.bones[size_t(Parent(b))] : &root.transform();
         GameObject* go = w.CreateGameObject(Name(b), parent);
         go->transform().SetLocalPosition(k.localPosition[size_t(b)]);
         go->transform().SetLocalRotation(k.localRotation[size_t(b)]);
         parts.bones[size_t(b)] = &go->transform();
     }
-    GameObject* hold = w.CreateGameObject("HoldPoint", parts.bones[HandR]);
-    hold->transform().SetLocalPosition({0, -f.handLength * 0.55f * s, 0.02f * s});
-    parts.holdPoint = &hold->transform();
-    GameObject* headPoint = w.CreateGameObject("HeadPoint", parts.bones[Head]);
-    headPoint->transform().SetLocalPosition({0, f.headRadius * 0.95f * s, 0.01f * s});
-    parts.headPoint = &headPoint->transform();
-    GameObject* face = w.CreateGameObject("Face", parts.bones[Head]);
-    face->transform().SetLocalPosition({0, f.headRadius * 1.05f * s, f.headRadius * 0.97f * s});
-    parts.face = &face->transform();
-    BuildFaces(w, *parts.face, f, s);
+    if (f.Uses(HandR)) {
+        GameObject* hold = w.CreateGameObject("HoldPoint", parts.bones[HandR]);
+        hold->transform().SetLocalPosition({0, -f.handLength * 0.55f * s, 0.02f * s});
+        parts.holdPoint = &hold->transform();
+    }
+    if (f.Uses(Head)) {
+        GameObject* headPoint = w.CreateGameObject("HeadPoint", parts.bones[Head]);
+        headPoint->transform().SetLocalPosition({0, f.headRadius * 0.95f * s, 0.01f * s});
+        parts.headPoint = &headPoint->transform();
+        GameObject* face = w.CreateGameObject("Face", parts.bones[Head]);
+        face->transform().SetLocalPosition({0, f.headRadius * 1.05f * s, f.headRadius * 0.97f * s});
+        parts.face = &face->transform();
+        BuildFaces(w, *parts.face, f, s);
+    }
 
     GameObject* bodyObject = w.CreateGameObject("Body", &root.transform());
     auto* body = bodyObject->AddComponent<SkinnedMeshRenderer>();
@@ -427,7 +435,7 @@ FigureParts BuildFigure(GameObject& root, const FigureSpec& f, MeshPtr mesh) {
     body->SetSharedMaterials({ToonMaterial("Figure Clothes", f.clothesColor, f.outline),
                               ToonMaterial("Figure Skin", f.skinColor, f.outline)});
     body->cutMaterial = ToonMaterial("Figure Cut", f.cutColor, 0);
-    body->rootBone = parts.bones[Hips];
+    body->rootBone = parts.bones[size_t(f.TopBone())];
     for (Transform* t : parts.bones)
         body->bones.emplace_back(t);
     parts.body = body;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/render/FigureBuilder.h"
 
 namespace Engine {
@@ -89,11 +91,48 @@ void FigureSpec::FromJson(JsonReader& r) {
                                              skinBones[i]));
                 break;
             }
+    r.Field("bones", bones);
+    if (r.ok() && !bones.empty()) {
+        int tops = 0;
+        for (size_t i = 0; i < bones.size(); ++i) {
+            int b = FigureBones::Find(bones[i]);
+            if (b < 0) {
+                PointerScope list(r.context(), "bones");
+                PointerScope item(r.context(), i);
+                r.context().Fail(fmt::format("a bone of the humanoid skeleton, got \"{}\"", bones[i]));
+                return;
+            }
+            int parent = FigureBones::Parent(b);
+            if (parent < 0 || std::find(bones.begin(), bones.end(), FigureBones::Name(parent)) == bones.end())
+                ++tops;
+        }
+        if (tops != 1)
+            r.Fail("bones", fmt::format("bones hanging from one top bone, got {} top bones", tops));
+    }
     r.Field("clothesColor", clothesColor);
     r.Field("skinColor", skinColor);
     r.Field("cutColor", cutColor);
     r.Field("eyeColor", eyeColor);
     Range(r, "outline", outline, 0.0f, 0.2f);
+}
+
+bool FigureSpec::Uses(int bone) const {
+    if (bone < 0 || bone >= FigureBones::Count) return false;
+    return bones.empty() || std::find(bones.begin(), bones.end(), FigureBones::Name(bone)) != bones.end();
+}
+
+int FigureSpec::TopBone() const {
+    for (int b = 0; b < FigureBones::Count; ++b)
+        if (Uses(b) && !Uses(FigureBones::Parent(b))) return b;
+    return FigureBones::Hips;
+}
+
+std::string FigureSpec::PathOf(int bone) const {
+    if (!Uses(bone)) return {};
+    std::string path = FigureBones::Name(bone);
+    for (int p = FigureBones::Parent(bone); Uses(p); p = FigureBones::Parent(p))
+        path = std::string(FigureBones::Name(p)) + "/" + path;
+    return path;
 }
 
 std::shared_ptr<Mesh> FigureSpec::SharedMesh() const {

@@ -84,6 +84,10 @@ struct FigureSpec {
     // How softly parts blend into each other where they meet (metres).
     float blend = 0.035f;
 
+    // The bones to build, all of the skeleton when empty; a part of it (the right arm for a
+    // first-person hand) must hang from one top bone, which sits on the figure's root.
+    std::vector<std::string> bones;
+
     // Bones whose surface takes the skin slot; all others wear clothes.
     std::vector<std::string> skinBones = {"Neck", "Head", "Hand.L", "Hand.R"};
 
@@ -94,6 +98,12 @@ struct FigureSpec {
     float outline = 0.02f; // toon outline width, 0 for none
 
     void FromJson(JsonReader& r);
+
+    bool Uses(int bone) const;
+    // The bone the built ones hang from (Hips for a whole figure).
+    int TopBone() const;
+    // The path of a bone below the figure root, as built ("Shoulder.R/UpperArm.R" for an arm).
+    std::string PathOf(int bone) const;
 
     // The mesh of this spec, built on first use and shared by every figure made from it (a
     // loaded spec is not edited afterwards).

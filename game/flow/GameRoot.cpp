@@ -17,11 +17,11 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LoadUI.h"
-#include "game/flow/PublisherSdkSettings.h"
 #include "game/flow/SettingsJson.h"
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
 #include "game/services/AdsManager.h"
+#include "game/services/PublisherSdkSettings.h"
 
 namespace Korvel {
 namespace {
@@ -58,6 +58,10 @@ void GameRoot::LoadSettings(const GameRootOptions& options) {
     _gameSettings = LoadOr(options.gameSettings, folder / "GameSettings.json");
     _generalSettings = LoadOr(options.generalSettings, folder / "GeneralSettings.json");
     _gameConfig = LoadOr(options.gameConfig, folder / "GameConfig.json");
+    std::error_code ec;
+    if (std::filesystem::exists(folder / "PublisherSdk.json", ec))
+        if (auto sdk = LoadSettingsFile<PublisherSdkSettings>(folder / "PublisherSdk.json"))
+            _world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>().Configure(sdk->local);
 }
 
 void GameRoot::BuildGlobal(const GameRootOptions& options) {
@@ -79,10 +83,7 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     AdsInstaller().InstallBindings(_global);
     GameExtraInstaller().InstallBindings(_global);
     Items::ItemsInstaller().InstallBindings(_global);
-    auto& localSdk = _world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>();
-    localSdk.Configure(LoadPublisherSdkSettings(_world.GetSubsystem<Engine::ContentCache>().root() /
-                                                options.settingsFolder / "PublisherSdk.json"));
-    Engine::Sdk::IPublisherSdk* sdk = &localSdk;
+    Engine::Sdk::IPublisherSdk* sdk = &_world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>();
     _global.Bind<Engine::Sdk::IPublisherSdk>().FromInstance(sdk).AsSingle();
     auto& ads = _world.GetSubsystem<Engine::Sdk::LocalAdMediationSdk>();
     {

@@ -1,6 +1,8 @@
 #include "game/path/LevelAuthoring.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/character/RagdollSetter.h"
 #include "engine/content/ContentCache.h"
 #include "engine/content/ObjectBuilder.h"
 #include "engine/content/SceneWriter.h"
@@ -130,6 +133,41 @@ std::string RefusalOf(ContentCache& cache, const std::string& file, const Json& 
     return message;
 }
 
+// The ragdoll setter's commands on every RagdollSetter of the file: "update-all",
+// "change-masses:2" ... Empty when done, else why not.
+std::string RunRagdollCommand(Scene& scene, const std::string& command) {
+    static const std::pair<const char*, const char*> kNames[] = {{"update-all", "UpdateAll"},
+                                                                 {"update-rigidbodies", "UpdateRigidBodies"},
+                                                                 {"update-colliders", "UpdateColliders"},
+                                                                 {"update-joints", "UpdateJoints"},
+                                                                 {"change-masses", "ChangeMasses"},
+                                                                 {"delete-all", "DeleteAll"}};
+    std::string op = command, argument;
+    if (auto colon = op.find(':'); colon != std::string::npos) {
+        argument = op.substr(colon + 1);
+        op.resize(colon);
+    }
+    const char* name = nullptr;
+    for (auto& [cli, method] : kNames)
+        if (op == cli) name = method;
+    if (!name) return "unknown command 'ragdoll-" + command + "'";
+    float factor = 1;
+    if (op == "change-masses") {
+        char* end = nullptr;
+        factor = argument.empty() ? 0 : std::strtof(argument.c_str(), &end);
+        if (argument.empty() || *end != '\0' || !std::isfinite(factor) || factor <= 0)
+            return "ragdoll-change-masses needs a positive factor (ragdoll-change-masses:2), got '" +
+                   argument + "'";
+    } else if (!argument.empty()) {
+        return "ragdoll-" + op + " takes no value, got '" + argument + "'";
+    }
+    auto setters = scene.FindObjectsOfType<RagdollSetter>(true);
+    if (setters.empty()) return "no RagdollSetter in the file";
+    for (RagdollSetter* s : setters)
+        s->Run(name, factor);
+    return {};
+}
+
 } // namespace
 
 AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
@@ -205,11 +243,16 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
                 path->GenerateConnectorNodes();
             else
                 path->CreatePath();
+        } else if (cmd.starts_with("ragdoll-")) {
+            if (std::string why = RunRagdollCommand(scene, cmd.substr(8)); !why.empty())
+                return Fail(o.file, why);
         } else {
-            return Fail(o.file,
-                        "unknown command '" + cmd +
-                            "' (setup-tile, add-nodes-and-trigger, default-setup, generate-connectors, "
-                            "create-path)");
+            return Fail(
+                o.file,
+                "unknown command '" + cmd +
+                    "' (setup-tile, add-nodes-and-trigger, default-setup, generate-connectors, "
+                    "create-path, ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders, "
+                    "ragdoll-update-joints, ragdoll-change-masses:FACTOR, ragdoll-delete-all)");
         }
     }
 

@@ -169,6 +169,27 @@ TEST_F(AnimatorTest, LayersBlendByWeightMaskAndAdditiveOffsets) {
     EXPECT_FLOAT_EQ(a->GetLayerWeight(1), 0.25f);
 }
 
+TEST_F(AnimatorTest, AdditiveRotationsTurnOnTopOfTheBasePoseByTheirMotionSinceTheFirstFrame) {
+    // Base: Bone turned 30 degrees about Y. Additive: from a 10 degree tilt about Z at its first
+    // frame to 50 degrees, so it adds 40 degrees about Z after the base (half of it at weight 0.5).
+    Write(
+        "anim/turn.json",
+        R"({"length": 1, "loop": true, "tracks": [{"path": "Bone", "rotation": {"keys": [{"t": 0, "v": [0, 30, 0]}]}}]})");
+    Write("anim/tilt.json",
+          R"({"length": 1, "loop": true, "tracks": [{"path": "Bone", "rotation": {"interpolation": "Step",
+        "keys": [{"t": 0, "v": [0, 0, 10]}, {"t": 0.01, "v": [0, 0, 50]}]}}]})");
+    auto* a = AddAnimator(R"({"layers": [{"states": [{"name": "T", "clip": "anim/turn"}]},
+        {"blending": "Additive", "states": [{"name": "Tilt", "clip": "anim/tilt"}]}]})");
+    tw.Step(3);
+    auto near = [&](const Quaternion& expected) {
+        return std::fabs(glm::dot(bone->transform().localRotation(), expected)) > 1 - 1e-5f;
+    };
+    EXPECT_TRUE(near(Math::Euler(0, 30, 0) * Math::Euler(0, 0, 40)));
+    a->SetLayerWeight(1, 0.5f);
+    tw.Step();
+    EXPECT_TRUE(near(Math::Euler(0, 30, 0) * Math::Euler(0, 0, 20)));
+}
+
 TEST_F(AnimatorTest, RelativeCurvesOffsetTheRestPose) {
     Write("anim/rel.json", R"({"length": 1, "tracks": [{"path": "Bone/Tip", "position": {"relative": true,
         "keys": [{"t": 0, "v": [0.5, 0, 0]}]}, "rotation": {"relative": true, "keys": [{"t": 0, "v": [0, 90, 0]}]}}]})");

@@ -7,7 +7,6 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
-#include "game/flow/PublisherSdkSettings.h"
 #include "game/flow/SettingsJson.h"
 #include "support/TestWorld.h"
 
@@ -90,6 +89,10 @@ TEST(SettingsRecords, BadFieldsNameTheFileThePointerAndTheExpectation) {
          "a 32-bit integer"},
         {R"({"playerVariables":{"normalKillScore":4294967296}})", "/playerVariables/normalKillScore",
          "a 32-bit integer"},
+        {R"({"playerVariables":{"discSpeed":1e39}})", "/playerVariables/discSpeed",
+         "a number in the range of a 32-bit float"},
+        {R"({"adVariables":{"rvSkipDelay":-3.5e38}})", "/adVariables/rvSkipDelay",
+         "a number in the range of a 32-bit float"},
         {R"({"playerVariables":{"raycastSlice":1}})", "/playerVariables/raycastSlice", "a boolean"},
         {R"({"playerVariables":[]})", "/playerVariables", "an object"},
         {R"([1, 2])", "", "an object"},
@@ -140,39 +143,6 @@ TEST(SettingsRecords, InGameSettingsAreStoredSfxFirst) {
     EXPECT_EQ(InGameSettings(false, true).ToJson(), R"({"sfx":false,"music":true})");
     EXPECT_STREQ(HelpText("accessoryPick"), "How frequent will they have hats");
     EXPECT_EQ(HelpText("discSpeed"), nullptr);
-}
-
-} // namespace
-
-namespace {
-
-// The shipped file, a file naming one delay, a refused file and no file at all.
-TEST(PublisherSdkSettingsFile, SetsTheStandInsTimingsAndFallsBackToShortDefaults) {
-    using Korvel::LoadPublisherSdkSettings;
-    ::Test::TempDir dir;
-    auto write = [&](const std::string& name, const std::string& text) {
-        std::ofstream(dir.File(name)) << text;
-        return std::filesystem::path(dir.File(name));
-    };
-    const Engine::Sdk::LocalPublisherSdkSettings defaults;
-    EXPECT_LE(defaults.startupDelay + defaults.readyDelay, 0.2f);
-
-    auto shipped = LoadPublisherSdkSettings(std::filesystem::path(DISCRAIL_SOURCE_DIR) /
-                                            "content/settings/PublisherSdk.json");
-    EXPECT_FLOAT_EQ(shipped.startupDelay, 0.05f);
-    EXPECT_FALSE(shipped.failLoad);
-
-    auto slow = LoadPublisherSdkSettings(write("slow.json", R"({"readyDelay": 2.5, "failLoad": true})"));
-    EXPECT_FLOAT_EQ(slow.readyDelay, 2.5f);
-    EXPECT_TRUE(slow.failLoad);
-    EXPECT_FLOAT_EQ(slow.startupDelay, defaults.startupDelay);
-
-    auto bad = LoadPublisherSdkSettings(write("bad.json", R"({"startupDelay": "soon"})"));
-    EXPECT_FLOAT_EQ(bad.startupDelay, defaults.startupDelay);
-    EXPECT_TRUE(Engine::Log::Contains("/startupDelay", Engine::LogLevel::Error));
-
-    auto none = LoadPublisherSdkSettings(dir.File("missing.json"));
-    EXPECT_FLOAT_EQ(none.readyDelay, defaults.readyDelay);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/ComponentRegistry.h"
@@ -205,3 +206,59 @@ TEST(LevelAuthoring, ALevelTheGameWouldRefuseIsNotWritten) {
 }
 
 } // namespace
+
+namespace {
+// A character with two ragdoll parts and its setter, as a scene file keeps it.
+const char* kRagdoll = R"({"objects": [
+  {"name": "Enemy", "components": [{"type": "RagdollSetter", "fields": {"drag": 2, "isKinematic": true}}],
+   "children": [
+    {"id": 2, "name": "Hips", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "id": 3, "fields": {"mass": 10}}],
+     "children": [
+      {"name": "Leg", "transform": {"position": [0, -0.5, 0]},
+       "components": [{"type": "CapsuleCollider", "fields": {"isTrigger": true}},
+                      {"type": "Rigidbody", "fields": {"mass": 4}},
+                      {"type": "CharacterJoint", "fields": {"connectedBody": 3}}]}]}]}
+]})";
+
+nlohmann::json FieldsOf(const nlohmann::json& doc, const std::string& object, const std::string& type) {
+    std::function<nlohmann::json(const nlohmann::json&)> find =
+        [&](const nlohmann::json& o) -> nlohmann::json {
+        if (o.value("name", "") == object)
+            for (auto& c : o.value("components", nlohmann::json::array()))
+                if (c["type"] == type) return c.value("fields", nlohmann::json::object());
+        for (auto& child : o.value("children", nlohmann::json::array()))
+            if (auto f = find(child); !f.is_null()) return f;
+        return nullptr;
+    };
+    for (auto& o : doc["objects"])
+        if (auto f = find(o); !f.is_null()) return f;
+    return nullptr;
+}
+} // namespace
+
+TEST(LevelAuthoring, RagdollSetterCommandsRunOnEverySetterAndAreWritten) {
+    LevelFile f(kRagdoll);
+    auto r = f.Run({"ragdoll-change-masses:2", "ragdoll-update-all"});
+    ASSERT_EQ(r.status, AuthorResult::Status::Written) << r.message;
+    auto doc = nlohmann::json::parse(Slurp(f.path));
+    EXPECT_FLOAT_EQ(FieldsOf(doc, "Hips", "Rigidbody")["mass"].get<float>(), 20);
+    EXPECT_FLOAT_EQ(FieldsOf(doc, "Leg", "Rigidbody")["mass"].get<float>(), 8);
+    EXPECT_FLOAT_EQ(FieldsOf(doc, "Leg", "Rigidbody")["drag"].get<float>(), 2);
+    EXPECT_TRUE(FieldsOf(doc, "Leg", "Rigidbody")["isKinematic"].get<bool>());
+    EXPECT_FALSE(FieldsOf(doc, "Leg", "CapsuleCollider").value("isTrigger", false));
+
+    ASSERT_EQ(f.Run({"ragdoll-delete-all"}).status, AuthorResult::Status::Written);
+    doc = nlohmann::json::parse(Slurp(f.path));
+    for (const char* type : {"Rigidbody", "CharacterJoint", "CapsuleCollider", "BoxCollider"})
+        EXPECT_TRUE(FieldsOf(doc, "Leg", type).is_null() && FieldsOf(doc, "Hips", type).is_null()) << type;
+
+    for (const char* bad : {"ragdoll-change-masses", "ragdoll-change-masses:-1", "ragdoll-explode"}) {
+        LevelFile g(kRagdoll);
+        auto e = g.Run({bad});
+        EXPECT_EQ(e.status, AuthorResult::Status::Error) << bad;
+        EXPECT_NE(e.message.find(g.path), std::string::npos) << e.message;
+        EXPECT_EQ(Slurp(g.path), kRagdoll);
+    }
+    LevelFile none(kLevel);
+    EXPECT_NE(none.Run({"ragdoll-update-all"}).message.find("no RagdollSetter"), std::string::npos);
+}

@@ -1,6 +1,6 @@
-#include "game/flow/PublisherSdkSettings.h"
+#include "game/services/PublisherSdkSettings.h"
 
-#include <system_error>
+#include <limits>
 
 #include "game/flow/SettingsJson.h"
 
@@ -14,16 +14,14 @@ PublisherSdkSettings PublisherSdkSettings::FromJson(const nlohmann::json& j, con
     r.Field("readyDelay", s.readyDelay);
     r.Field("interstitialCooldown", s.interstitialCooldown);
     r.Field("firstInterstitialAfter", s.firstInterstitialAfter);
-    r.Field("failLoad", s.failLoad);
+    int32_t maxBytes = static_cast<int32_t>(s.logMaxBytes);
+    r.Field("analyticsLogMaxBytes", maxBytes);
+    if (maxBytes < 0)
+        throw SettingsError(file, r.PointerTo("analyticsLogMaxBytes"), "a size in bytes (0: never rotate)",
+                            "number " + std::to_string(maxBytes));
+    s.logMaxBytes = maxBytes;
     r.WarnUnknown();
     return out;
-}
-
-Engine::Sdk::LocalPublisherSdkSettings LoadPublisherSdkSettings(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {};
-    auto loaded = LoadSettingsFile<PublisherSdkSettings>(file);
-    return loaded ? loaded->local : Engine::Sdk::LocalPublisherSdkSettings{};
 }
 
 } // namespace Korvel
