@@ -1,13 +1,15 @@
 // Instantiating a prefab of ten primitive parts (boxes, spheres, capsules... with a shared material
 // file and inline materials) 1,000 times: the copies share the parts' meshes and materials, so the
-// counters meshesBuilt and materialsMade stay 0 per 1,000 copies. The first copy, made before the
-// timing, builds each distinct shape once.
+// counters meshesBuilt and materialsMade stay 0 per 1,000 copies, and all copies together hold one
+// mesh per distinct shape (9: two parts are the same capsule) and one material per distinct
+// material (5). The first copy, made before the timing, builds each distinct shape once.
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/bench_prefab
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -76,6 +78,7 @@ void BM_InstantiateTenPartPrefab1000(benchmark::State& state) {
     }
     world.DestroyImmediate(world.Instantiate(*prefab)); // builds each distinct shape once
     uint64_t meshes = 0, materials = 0, drawn = 0;
+    std::set<const void*> distinctMeshes, distinctMaterials;
     std::vector<GameObject*> copies;
     copies.reserve(1000);
     for (auto _ : state) {
@@ -90,6 +93,10 @@ void BM_InstantiateTenPartPrefab1000(benchmark::State& state) {
             for (int k = 0; k < c->transform().childCount(); ++k) {
                 auto* r = c->transform().GetChild(k)->gameObject().GetComponent<MeshRenderer>();
                 drawn += r && r->mesh() && r->sharedMaterial();
+                if (r) {
+                    distinctMeshes.insert(r->mesh().get());
+                    distinctMaterials.insert(r->sharedMaterial().get());
+                }
             }
         for (auto* c : copies)
             world.DestroyImmediate(c);
@@ -100,6 +107,9 @@ void BM_InstantiateTenPartPrefab1000(benchmark::State& state) {
     state.counters["meshesBuilt"] = double(meshes) / runs;
     state.counters["materialsMade"] = double(materials) / runs;
     state.counters["partsDrawn"] = double(drawn) / runs;
+    // Over every copy of every run: one mesh per distinct shape, one material per distinct spec.
+    state.counters["distinctMeshes"] = double(distinctMeshes.size());
+    state.counters["distinctMaterials"] = double(distinctMaterials.size());
     if (drawn != 10000 * state.iterations()) state.SkipWithError("some parts had no mesh or material");
 }
 BENCHMARK(BM_InstantiateTenPartPrefab1000)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -303,6 +304,7 @@ void BM_AsyncCutMainThread(benchmark::State& state) {
     world.GetSubsystem<SliceSystem>().SetWorkerCount(1);
     world.Step(1.0f / 45);
     size_t pieces = 0;
+    double requestTime = 0, deliverTime = 0;
     for (auto _ : state) {
         state.PauseTiming();
         GameObject* fig = Figure(world);
@@ -311,10 +313,13 @@ void BM_AsyncCutMainThread(benchmark::State& state) {
         auto done = slicer->done;
         Ref<GameObject> neg, pos;
         state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
         slicer->Slice(kFigurePlane, [&](SliceResult& r) {
             neg = r.resultNeg;
             pos = r.resultPos;
         });
+        requestTime +=
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
         while (!done->load())
             std::this_thread::yield();
@@ -322,7 +327,10 @@ void BM_AsyncCutMainThread(benchmark::State& state) {
             // The request is marked done just after the hook returns.
             std::this_thread::sleep_for(std::chrono::microseconds(20));
             state.ResumeTiming();
+            auto t1 = std::chrono::steady_clock::now();
             world.Step(1.0f / 45);
+            deliverTime +=
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count();
             state.PauseTiming();
         }
         pieces += (neg ? 1 : 0) + (pos ? 1 : 0);
@@ -332,6 +340,25 @@ void BM_AsyncCutMainThread(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["pieces/cut"] = double(pieces) / double(state.iterations());
+    state.counters["request us"] = requestTime / double(state.iterations());
+    state.counters["delivery us"] = deliverTime / double(state.iterations());
+}
+
+// One copy of the figure, and its destruction at the end of a frame: what delivery spends twice
+// on copies and once on the original.
+void BM_FigureCopyAndDestroy(benchmark::State& state) {
+    World world;
+    GameObject* fig = Figure(world);
+    world.Step(1.0f / 45);
+    double copyTime = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        GameObject* copy = world.Instantiate(*fig, nullptr, false);
+        copyTime += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        world.Destroy(copy);
+        world.Step(1.0f / 45);
+    }
+    state.counters["copy us"] = copyTime / double(state.iterations());
 }
 
 // An empty frame of the same world, to read the above against.
@@ -357,6 +384,7 @@ void BM_FigureCutOnWorker(benchmark::State& state) {
 
 BENCHMARK(BM_AsyncCutMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FigureCopyAndDestroy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FigureCutOnWorker)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Slicer)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamingLowerBound)->DenseRange(0, int(std::size(kKinds)) - 1)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,16 @@
-// Feeds arbitrary bytes to the scene and prefab loader. An input holds up to four files separated
-// by NUL bytes: a scene, two prefabs and a settings asset, which can refer to one another. Each
-// input gets a fresh world, is loaded at once and asynchronously, instantiated, stepped and torn
-// down, so both the refusal paths and the live paths run under the sanitizers.
+// Feeds arbitrary bytes to the scene and prefab loader under the game's own composition root. An
+// input holds up to four files separated by NUL bytes: a level scene, two prefabs and a settings
+// asset, which can refer to one another and to every shipped content file (scenes, prefabs, UI
+// screens), so the game's components load with the field tables and services they have in the
+// game. Each input gets a fresh world with the global part built, is loaded at once and
+// asynchronously, instantiated, stepped and torn down, so both the refusal paths and the live
+// paths run under the sanitizers.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,8 @@
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
+#include "game/flow/GameRoot.h"
 
 namespace FuzzContent {
 
@@ -148,10 +156,31 @@ void AddAssetFiles(std::map<std::string, std::string>& files) {
     files["curves/c.json"] = R"({"keys": [[0, 0, 0, 1], [1, 1]], "postWrapMode": "PingPong"})";
 }
 
+// Every shipped content file, read once: inputs refer to them as the game's scenes do.
+const std::map<std::string, std::string>& Shipped() {
+    static const std::map<std::string, std::string> files = [] {
+        std::map<std::string, std::string> out;
+        const auto root = ContentCache::DefaultRoot();
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            out[std::filesystem::relative(it->path(), root).generic_string()] = text.str();
+        }
+        return out;
+    }();
+    return files;
+}
+
 void Run(const uint8_t* data, size_t size) {
-    static const char* kNames[] = {"scenes/fuzz.json", "prefabs/a.json", "prefabs/b.json", "settings/s.json"};
-    std::map<std::string, std::string> files;
-    files["build.json"] = R"({"scenes": ["scenes/base.json", "scenes/fuzz.json"]})";
+    // The input's scene is level "1", so the game gives it a level container as it would.
+    static const char* kNames[] = {"scenes/levels/1.json", "prefabs/a.json", "prefabs/b.json",
+                                   "settings/s.json"};
+    std::map<std::string, std::string> files = Shipped();
+    files["build.json"] = R"({"scenes": ["scenes/base.json", "scenes/levels/1.json", "scenes/UI.json"]})";
     files["scenes/base.json"] = R"({"objects": [{"name": "base"}]})";
     AddAssetFiles(files);
     std::string input(reinterpret_cast<const char*>(data), size);
@@ -170,6 +199,7 @@ void Run(const uint8_t* data, size_t size) {
         if (it == files.end()) return std::nullopt;
         return it->second;
     });
+    world.GetSubsystem<Korvel::GameRoot>().BuildGlobal();
     auto& scenes = world.GetSubsystem<SceneManager>();
     scenes.LoadScene(0);
 
@@ -201,11 +231,14 @@ void Run(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine::Log::SetConsole(false);
+    // Player data of the runs (preferences, save file) goes to a folder of its own.
+    Engine::DataFolder::Set(std::filesystem::temp_directory_path() / "discrail-fuzz-content");
+    FuzzContent::Shipped();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 1 << 16) return 0;
+    if (size > 1 << 18) return 0;
     FuzzContent::Run(data, size);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/discrail/DemoScene.h"
 #include "app/discrail/Run.h"
@@ -16,7 +17,7 @@
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "game/flow/GameRoot.h"
-#include "game/persistence/ISaveSystem.h"
+#include "game/persistence/SafeSave.h"
 
 namespace DiscRail {
 namespace {
@@ -54,14 +55,15 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
     Engine::World world;
     auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
     renderer.SetDevice(&window->device());
-    // Backgrounding may be the last moment the app runs: flush the save file at once. Preferences
-    // are durable on every write already.
+    // Backgrounding or quitting may be the last moment the app runs: flush the save file at once
+    // (on the main thread, between frames). Preferences are durable on every write already. A
+    // failed save is logged and the game goes on.
     window->lifecycle().onSave.Add([&world] {
         auto* root = world.FindSubsystem<Korvel::GameRoot>();
         if (!root || !root->built()) return;
         if (auto* save = root->global().TryResolve<Quillon::Lite::ISaveSystem>())
-            save->SaveData(Quillon::Lite::SaveMode::Force);
-        Engine::Log::Info("discrail: saved for the background");
+            if (Quillon::Lite::SaveOrReport(*save, Quillon::Lite::SaveMode::Force, "on leaving the game"))
+                Engine::Log::Info("discrail: saved for the background");
     });
     build(world);
 
@@ -78,6 +80,8 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
         }
         double start = Now();
         float dt = shot ? o.step : pacer.NextDelta(start, life.TakeResumed());
+        // A save asked for from another thread (a phone going to the background) waits for this.
+        std::optional<Engine::Lifecycle::FrameScope> frameScope(std::in_place, life);
         window->BeginFrame();
         // A scripted tap (screenshots and demonstrations of play) lands in the middle of the screen.
         if (o.tapAtFrame > 0 && frame + 1 == o.tapAtFrame)
@@ -98,6 +102,7 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
             break;
         }
         if (renderer.enabled) window->Present();
+        frameScope.reset();
         if (o.frames > 0 && frame >= o.frames) break;
         double wait = Engine::FramePacer::WaitSeconds(start, Now(), world.time().targetFrameRate,
                                                       window->vsync() != Engine::VsyncMode::Off);

@@ -1,19 +1,23 @@
 #pragma once
 // The save library's typed key-value default store: any value nlohmann::json can serialise, kept
 // as JSON text by key in the "kvstore" table of prefs.db beside the preferences. Save is one
-// committed statement (atomic, durable). A stored text that does not read back as the asked type
-// is logged with the file, the key and the expected type, and the default is returned.
+// committed statement (atomic, durable); the texts are held in memory as well, shared by every
+// KeyValueStore of the file, so a damaged or unwritable file loses nothing of the run (see SqliteDb). A
+// stored text that does not read back as the asked type is logged with the file, the key and the expected
+// type, and the default is returned; numbers are never narrowed (see StrictJson).
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "engine/core/StrictJson.h"
 #include "engine/core/TypeName.h"
 
 namespace Engine {
 
 class SqliteDb;
+struct KeyValueTable;
 
 class KeyValueStore {
 public:
@@ -30,12 +34,14 @@ public:
     std::optional<T> TryLoad(const std::string& key) {
         auto text = LoadText(key);
         if (!text) return std::nullopt;
-        try {
-            return nlohmann::json::parse(*text).get<T>();
-        } catch (const nlohmann::json::exception& e) {
-            ReportBadValue(key, TypeNameOf<T>(), e.what());
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_discarded()) {
+            ReportBadValue(key, TypeNameOf<T>(), "not valid JSON");
             return std::nullopt;
         }
+        auto value = StrictJson::Get<T>(j);
+        if (!value) ReportBadValue(key, TypeNameOf<T>(), "its value does not fit that type");
+        return value;
     }
     template <typename T>
     T Load(const std::string& key, T defaultValue) {
@@ -56,7 +62,7 @@ public:
 
 private:
     void ReportBadValue(const std::string& key, const std::string& expected, const char* why) const;
-    std::unique_ptr<SqliteDb> _db;
+    std::shared_ptr<KeyValueTable> _table;
 };
 
 } // namespace Engine

@@ -1,6 +1,9 @@
 #include "engine/core/Prefs.h"
 
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
+#include <variant>
 
 #include "engine/core/SqliteDb.h"
 #include "engine/platform/DataFolder.h"
@@ -13,99 +16,140 @@ enum : int { kInt = 0, kFloat = 1, kString = 2 };
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
-constexpr const char* kSelect = "SELECT type, value FROM prefs WHERE key = ?1";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 
-void BindKey(sqlite3_stmt* s, const std::string& key) { SqliteDb::BindText(s, 1, key); }
-
-template <typename T, typename Read>
-T ReadTyped(SqliteDb& db, const std::string& key, int type, T fallback, Read read) {
-    sqlite3_stmt* s = db.Statement(kSelect);
-    if (!s) return fallback;
-    BindKey(s, key);
-    auto out = fallback;
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW && sqlite3_column_int(s, 0) == type)
-        out = read(s);
-    else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        db.ReportError("reading a preference");
-    sqlite3_reset(s);
-    return out;
-}
+using Value = std::variant<int32_t, float, std::string>;
 
 } // namespace
 
-PrefsStore::PrefsStore(const std::filesystem::path& dbFile)
-    : _db(std::make_unique<SqliteDb>(dbFile, kSchema)) {}
+// The rows of one file's "prefs" table, in memory and on disk.
+struct PrefsTable {
+    std::filesystem::path file;
+    std::shared_ptr<SqliteDb> db;
+    uint64_t token = 0;
+    std::map<std::string, Value, std::less<>> values;
+
+    explicit PrefsTable(const std::filesystem::path& f) : file(f), db(SqliteDb::Shared(f)) {
+        token = db->AddTable(
+            kSchema, [this](SqliteDb& d) { Load(d); }, [this](SqliteDb& d) { return Rewrite(d); });
+    }
+    ~PrefsTable() { db->RemoveTable(token); }
+
+    void Load(SqliteDb& d) {
+        sqlite3_stmt* s = d.Statement(kSelectAll);
+        if (!s) return;
+        while (d.StepRead(s, "reading the preferences") == SQLITE_ROW) {
+            auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (!key) continue;
+            std::string k(key, static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+            switch (sqlite3_column_int(s, 1)) {
+            case kInt:
+                values[k] = static_cast<int32_t>(sqlite3_column_int(s, 2));
+                break;
+            case kFloat:
+                values[k] = static_cast<float>(sqlite3_column_double(s, 2));
+                break;
+            case kString: {
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+                values[k] = text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 2))) : "";
+                break;
+            }
+            default:
+                break; // a type this build does not know reads as missing
+            }
+        }
+    }
+
+    static void Bind(sqlite3_stmt* s, const std::string& key, const Value& v) {
+        SqliteDb::BindText(s, 1, key);
+        if (auto* i = std::get_if<int32_t>(&v)) {
+            sqlite3_bind_int(s, 2, kInt);
+            sqlite3_bind_int(s, 3, *i);
+        } else if (auto* f = std::get_if<float>(&v)) {
+            sqlite3_bind_int(s, 2, kFloat);
+            sqlite3_bind_double(s, 3, static_cast<double>(*f));
+        } else {
+            sqlite3_bind_int(s, 2, kString);
+            SqliteDb::BindText(s, 3, std::get<std::string>(v));
+        }
+    }
+
+    bool Rewrite(SqliteDb& d) {
+        if (!d.Finish(d.Statement(kDeleteAll), "writing back the preferences")) return false;
+        for (const auto& [key, v] : values) {
+            sqlite3_stmt* s = d.Statement(kUpsert);
+            if (!s) return false;
+            Bind(s, key, v);
+            if (!d.Finish(s, "writing back the preferences")) return false;
+        }
+        return true;
+    }
+
+    bool Set(const std::string& key, Value v) {
+        auto& slot = values[key];
+        slot = std::move(v);
+        sqlite3_stmt* s = db->Statement(kUpsert);
+        if (s) Bind(s, key, slot);
+        return db->Finish(s, "writing a preference");
+    }
+
+    template <typename T>
+    T Get(const std::string& key, T fallback) const {
+        auto it = values.find(key);
+        if (it == values.end()) return fallback;
+        if (auto* v = std::get_if<T>(&it->second)) return *v;
+        return fallback;
+    }
+
+    void Delete(const std::string& key) {
+        if (values.erase(key) == 0) return;
+        sqlite3_stmt* s = db->Statement(kDelete);
+        if (s) SqliteDb::BindText(s, 1, key);
+        db->Finish(s, "deleting a preference");
+    }
+
+    void DeleteAll() {
+        values.clear();
+        db->Finish(db->Statement(kDeleteAll), "deleting all preferences");
+    }
+
+    // One table per file for the whole process, so every PrefsStore of a file sees every change.
+    static std::shared_ptr<PrefsTable> Of(const std::filesystem::path& file) {
+        static std::mutex mutex;
+        static std::map<std::filesystem::path, std::weak_ptr<PrefsTable>> open;
+        std::lock_guard lock(mutex);
+        auto& slot = open[file];
+        if (auto t = slot.lock()) return t;
+        auto t = std::make_shared<PrefsTable>(file);
+        slot = t;
+        return t;
+    }
+};
+
+PrefsStore::PrefsStore(const std::filesystem::path& dbFile) : _table(PrefsTable::Of(dbFile)) {}
 PrefsStore::~PrefsStore() = default;
 
-const std::filesystem::path& PrefsStore::file() const { return _db->file(); }
+const std::filesystem::path& PrefsStore::file() const { return _table->file; }
 
-bool PrefsStore::SetInt(const std::string& key, int32_t value) {
-    sqlite3_stmt* s = _db->Statement(kUpsert);
-    if (!s) return false;
-    BindKey(s, key);
-    sqlite3_bind_int(s, 2, kInt);
-    sqlite3_bind_int(s, 3, value);
-    return _db->Finish(s, "writing a preference");
-}
-
-bool PrefsStore::SetFloat(const std::string& key, float value) {
-    sqlite3_stmt* s = _db->Statement(kUpsert);
-    if (!s) return false;
-    BindKey(s, key);
-    sqlite3_bind_int(s, 2, kFloat);
-    sqlite3_bind_double(s, 3, static_cast<double>(value));
-    return _db->Finish(s, "writing a preference");
-}
-
+bool PrefsStore::SetInt(const std::string& key, int32_t value) { return _table->Set(key, value); }
+bool PrefsStore::SetFloat(const std::string& key, float value) { return _table->Set(key, value); }
 bool PrefsStore::SetString(const std::string& key, const std::string& value) {
-    sqlite3_stmt* s = _db->Statement(kUpsert);
-    if (!s) return false;
-    BindKey(s, key);
-    sqlite3_bind_int(s, 2, kString);
-    SqliteDb::BindText(s, 3, value);
-    return _db->Finish(s, "writing a preference");
+    return _table->Set(key, value);
 }
-
 int32_t PrefsStore::GetInt(const std::string& key, int32_t defaultValue) {
-    return ReadTyped(*_db, key, kInt, defaultValue,
-                     [](sqlite3_stmt* s) { return static_cast<int32_t>(sqlite3_column_int(s, 1)); });
+    return _table->Get(key, defaultValue);
 }
-
 float PrefsStore::GetFloat(const std::string& key, float defaultValue) {
-    return ReadTyped(*_db, key, kFloat, defaultValue,
-                     [](sqlite3_stmt* s) { return static_cast<float>(sqlite3_column_double(s, 1)); });
+    return _table->Get(key, defaultValue);
 }
-
 std::string PrefsStore::GetString(const std::string& key, const std::string& defaultValue) {
-    return ReadTyped(*_db, key, kString, defaultValue, [](sqlite3_stmt* s) {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 1))) : std::string();
-    });
+    return _table->Get(key, defaultValue);
 }
-
-bool PrefsStore::HasKey(const std::string& key) {
-    sqlite3_stmt* s = _db->Statement(kSelect);
-    if (!s) return false;
-    BindKey(s, key);
-    const bool found = sqlite3_step(s) == SQLITE_ROW;
-    sqlite3_reset(s);
-    return found;
-}
-
-void PrefsStore::DeleteKey(const std::string& key) {
-    sqlite3_stmt* s = _db->Statement(kDelete);
-    if (!s) return;
-    BindKey(s, key);
-    _db->Finish(s, "deleting a preference");
-}
-
-void PrefsStore::DeleteAll() {
-    sqlite3_stmt* s = _db->Statement(kDeleteAll);
-    if (s) _db->Finish(s, "deleting all preferences");
-}
+bool PrefsStore::HasKey(const std::string& key) { return _table->values.count(key) != 0; }
+void PrefsStore::DeleteKey(const std::string& key) { _table->Delete(key); }
+void PrefsStore::DeleteAll() { _table->DeleteAll(); }
 
 namespace {
 std::unique_ptr<PrefsStore>& DefaultStore() {

@@ -3,6 +3,9 @@
 // table of prefs.db in the data folder. Each write commits on its own (see SqliteDb), so there is
 // nothing to flush and a kill leaves the old value or the new one. Reading a key stored with
 // another type gives the default, as a missing key does; storage failures are logged, never thrown.
+// The values are held in memory too (read once when the file opens, shared by every PrefsStore of
+// the same file), so a file that goes bad or stops taking writes loses nothing of the run: reads
+// go on, and the setters answer false while a change is kept in memory only.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +14,7 @@
 namespace Engine {
 
 class SqliteDb;
+struct PrefsTable;
 
 class PrefsStore {
 public:
@@ -30,7 +34,7 @@ public:
     const std::filesystem::path& file() const;
 
 private:
-    std::unique_ptr<SqliteDb> _db;
+    std::shared_ptr<PrefsTable> _table;
 };
 
 // The game's store: prefs.db in Engine::DataFolder::Get(), reopened when the data folder changes.

@@ -1,5 +1,8 @@
 #include "engine/core/SqliteDb.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
 #include <system_error>
 #include <unordered_map>
@@ -7,39 +10,59 @@
 #include "engine/core/Log.h"
 
 namespace Engine {
+namespace {
+
+bool IsDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+// "file:" URI of a path, with the characters a URI gives meaning to escaped.
+std::string FileUri(const std::filesystem::path& path) {
+    std::string out = "file:";
+    for (unsigned char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            static const char* digits = "0123456789ABCDEF";
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 struct SqliteDb::Cache {
     std::unordered_map<const char*, sqlite3_stmt*> statements;
 };
 
-SqliteDb::SqliteDb(std::filesystem::path file, std::string schema)
-    : _file(std::move(file)), _schema(std::move(schema)), _cache(std::make_unique<Cache>()) {
+std::shared_ptr<SqliteDb> SqliteDb::Shared(const std::filesystem::path& file) {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::weak_ptr<SqliteDb>> open;
+    std::lock_guard lock(mutex);
+    auto& slot = open[file];
+    if (auto db = slot.lock()) return db;
+    auto db = std::make_shared<SqliteDb>(file);
+    slot = db;
+    return db;
+}
+
+SqliteDb::SqliteDb(std::filesystem::path file) : _file(std::move(file)), _cache(std::make_unique<Cache>()) {
     const int rc = Open();
     if (rc == SQLITE_OK) return;
-    if (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT) return; // already logged; the file stays as it is
-    // Not a database (or damaged beyond opening): keep the player's file aside and start afresh.
-    std::error_code ec;
-    if (!std::filesystem::exists(_file, ec)) return;
-    std::filesystem::path aside;
-    for (int i = 1; i < 1000; ++i) {
-        aside = _file;
-        aside += ".corrupt-" + std::to_string(i);
-        if (!std::filesystem::exists(aside, ec)) break;
-    }
-    std::filesystem::copy_file(_file, aside, ec);
-    if (ec) {
-        Log::ErrorF("{}: unreadable and could not be copied aside ({}); left untouched", _file.string(),
-                    ec.message());
+    if (IsDamage(rc)) {
+        StartAfresh("opening", sqlite3_errstr(rc));
         return;
     }
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        auto p = _file;
-        p += suffix;
-        std::filesystem::remove(p, ec);
+    // The folder or the disk refuses writes: still read what the file holds.
+    if (!OpenReadOnly()) {
+        _writable = false;
+        Log::ErrorF("{}: cannot be opened ({}); preferences are kept in memory for this run", _file.string(),
+                    sqlite3_errstr(rc));
     }
-    Log::ErrorF("{}: not a readable database; kept it as {} and started a new one", _file.string(),
-                aside.string());
-    Open();
 }
 
 SqliteDb::~SqliteDb() { Close(); }
@@ -54,16 +77,36 @@ int SqliteDb::Open() {
         return rc;
     }
     sqlite3_busy_timeout(_db, 2000);
-    const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; " + _schema;
     char* message = nullptr;
-    rc = sqlite3_exec(_db, setup.c_str(), nullptr, nullptr, &message);
+    rc = sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(_db, "main") == 1) rc = SQLITE_READONLY;
     if (rc != SQLITE_OK) {
-        Log::ErrorF("{}: cannot prepare the tables: {}", _file.string(), message ? message : "unknown error");
+        Log::WarningF("{}: cannot be opened for writing: {}", _file.string(),
+                      message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
         Close();
         return rc;
     }
+    _writable = true;
     return SQLITE_OK;
+}
+
+bool SqliteDb::OpenReadOnly() {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(_file, ec)) return false;
+    // Immutable: no lock or shared-memory file is needed, so a read-only folder still reads.
+    const std::string uri = FileUri(_file) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        ReportError("opening to read");
+        Close();
+        return false;
+    }
+    _writable = false;
+    _unsaved = true;
+    Log::WarningF("{}: cannot be written; reading what it holds, and changes are kept in memory for this run",
+                  _file.string());
+    _warnedMemoryOnly = true;
+    return true;
 }
 
 void SqliteDb::Close() {
@@ -72,6 +115,36 @@ void SqliteDb::Close() {
     _cache->statements.clear();
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
+}
+
+uint64_t SqliteDb::AddTable(std::string schema, Load load, Rewrite rewrite) {
+    const uint64_t token = _nextToken++;
+    _tables.push_back({token, std::move(schema), std::move(load), std::move(rewrite)});
+    const Table& t = _tables.back();
+    if (_db && PrepareTable(t) && _db) t.load(*this);
+    return token;
+}
+
+void SqliteDb::RemoveTable(uint64_t token) {
+    _tables.erase(
+        std::remove_if(_tables.begin(), _tables.end(), [&](const Table& t) { return t.token == token; }),
+        _tables.end());
+}
+
+bool SqliteDb::PrepareTable(const Table& t) {
+    if (!writable()) return true; // a read-only file has its tables already, or nothing to read
+    char* message = nullptr;
+    const int rc = sqlite3_exec(_db, t.schema.c_str(), nullptr, nullptr, &message);
+    const std::string why = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    if (rc == SQLITE_OK) return true;
+    if (IsDamage(rc)) {
+        StartAfresh("preparing the tables", why.c_str());
+        return _db != nullptr;
+    }
+    Log::ErrorF("{}: cannot prepare the tables: {}", _file.string(), why);
+    _unsaved = true;
+    return false;
 }
 
 sqlite3_stmt* SqliteDb::Statement(const char* sql) {
@@ -83,24 +156,167 @@ sqlite3_stmt* SqliteDb::Statement(const char* sql) {
         return it->second;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        ReportError("preparing a statement");
+    const int rc = sqlite3_prepare_v2(_db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (IsDamage(rc))
+            StartAfresh("preparing a statement", sqlite3_errmsg(_db));
+        else
+            ReportError("preparing a statement");
         return nullptr;
     }
     _cache->statements.emplace(sql, stmt);
     return stmt;
 }
 
-void SqliteDb::ReportError(const char* what) const {
-    Log::ErrorF("{}: {} failed: {}", _file.string(), what, _db ? sqlite3_errmsg(_db) : "cannot open");
+int SqliteDb::StepRead(sqlite3_stmt* s, const char* what) {
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return rc;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(s);
+        return rc;
+    }
+    const std::string why = sqlite3_errmsg(_db);
+    sqlite3_reset(s);
+    if (IsDamage(rc)) {
+        StartAfresh(what, why.c_str());
+        return SQLITE_DONE;
+    }
+    ReportError(what);
+    return rc;
 }
 
-bool SqliteDb::Finish(sqlite3_stmt* s, const char* what) const {
+bool SqliteDb::Finish(sqlite3_stmt* s, const char* what) {
+    if (!writable() || !s) {
+        if (s) sqlite3_reset(s);
+        CannotWrite(what);
+        return false;
+    }
+    // Changes of this run that never reached the disk go with this one.
+    if (_unsaved && !_recovering) {
+        sqlite3_reset(s);
+        return RewriteAll();
+    }
     const int rc = sqlite3_step(s);
+    const std::string why = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(_db);
     sqlite3_reset(s);
     if (rc == SQLITE_DONE) return true;
-    ReportError(what);
+    if (IsDamage(rc)) {
+        if (_recovering) return false;
+        StartAfresh(what, why.c_str());
+        return writable() && !_unsaved;
+    }
+    Log::ErrorF("{}: {} failed: {}", _file.string(), what, why);
+    CannotWrite(what);
     return false;
+}
+
+void SqliteDb::CannotWrite(const char* what) {
+    _unsaved = true;
+    if (_warnedMemoryOnly) return;
+    _warnedMemoryOnly = true;
+    Log::WarningF("{}: {} did not reach the disk; changes are kept in memory for this run and written when "
+                  "the file takes writes again",
+                  _file.string(), what);
+}
+
+bool SqliteDb::RewriteAll() {
+    if (!writable()) return false;
+    const bool outer = !_recovering;
+    char* message = nullptr;
+    int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
+    bool ok = rc == SQLITE_OK;
+    const bool wasRecovering = _recovering;
+    _recovering = true; // a failed row inside the rewrite must not start another one
+    for (const Table& t : _tables)
+        if (ok) ok = t.rewrite(*this);
+    _recovering = wasRecovering;
+    if (ok) rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message);
+    ok = ok && rc == SQLITE_OK;
+    std::string why = message ? message : (_db ? sqlite3_errmsg(_db) : "");
+    sqlite3_free(message);
+    if (ok) {
+        if (_unsaved) Log::InfoF("{}: the changes kept in memory are written", _file.string());
+        _unsaved = false;
+        _warnedMemoryOnly = false;
+        return true;
+    }
+    if (_db) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    _unsaved = true;
+    if (outer && _db && IsDamage(sqlite3_errcode(_db))) {
+        StartAfresh("writing back", why.c_str());
+        return writable() && !_unsaved;
+    }
+    CannotWrite("writing back");
+    return false;
+}
+
+void SqliteDb::StartAfresh(const char* what, const char* why) {
+    if (_recovering) {
+        _unsaved = true;
+        return;
+    }
+    _recovering = true;
+    Close();
+    if (++_freshStarts > 3) {
+        Log::ErrorF("{}: damaged again ({}) while {}; preferences are kept in memory for this run",
+                    _file.string(), why, what);
+        _writable = false;
+        _unsaved = true;
+        _warnedMemoryOnly = true;
+        _recovering = false;
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::path aside;
+    for (int i = 1; i < 1000; ++i) {
+        aside = _file;
+        aside += ".corrupt-" + std::to_string(i);
+        if (!std::filesystem::exists(aside, ec)) break;
+    }
+    std::filesystem::copy_file(_file, aside, ec);
+    if (!ec) {
+        for (const char* suffix : {"-wal"}) {
+            auto from = _file;
+            from += suffix;
+            auto to = aside;
+            to += suffix;
+            std::error_code walEc;
+            if (std::filesystem::exists(from, walEc)) std::filesystem::copy_file(from, to, walEc);
+        }
+    }
+    if (ec) {
+        Log::ErrorF("{}: damaged ({}) while {}, and it could not be copied aside ({}); left untouched, "
+                    "preferences are kept in memory for this run",
+                    _file.string(), why, what, ec.message());
+        _writable = false;
+        _unsaved = true;
+        _warnedMemoryOnly = true;
+        _recovering = false;
+        return;
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        auto p = _file;
+        p += suffix;
+        std::filesystem::remove(p, ec);
+    }
+    Log::ErrorF("{}: damaged ({}) while {}; kept it as {} and started a new one with what the game knows now",
+                _file.string(), why, what, aside.string());
+    if (Open() != SQLITE_OK) {
+        _writable = false;
+        _unsaved = true;
+        _recovering = false;
+        CannotWrite("starting a new store");
+        return;
+    }
+    for (const Table& t : _tables)
+        PrepareTable(t);
+    _recovering = false;
+    _unsaved = true;
+    RewriteAll();
+}
+
+void SqliteDb::ReportError(const char* what) const {
+    Log::ErrorF("{}: {} failed: {}", _file.string(), what, _db ? sqlite3_errmsg(_db) : "cannot open");
 }
 
 void SqliteDb::BindText(sqlite3_stmt* s, int index, const std::string& text) {

@@ -16,8 +16,27 @@ void Lifecycle::SetPaused(PauseReason reason, bool paused) {
 }
 
 void Lifecycle::RequestSave() {
+    std::lock_guard lock(_listeners);
     ++_saves;
     onSave.Invoke();
+}
+
+bool Lifecycle::RequestSaveFromAnyThread(std::chrono::milliseconds wait) {
+    if (OnMainThread()) {
+        RequestSave();
+        return true;
+    }
+    std::unique_lock frame(_frame, std::defer_lock);
+    if (!frame.try_lock_for(wait)) {
+        _pendingSave = true;
+        return false;
+    }
+    RequestSave();
+    return true;
+}
+
+void Lifecycle::ServeSaveRequest() {
+    if (_pendingSave.exchange(false)) RequestSave();
 }
 
 bool Lifecycle::TakeResumed() {

@@ -3,8 +3,13 @@
 // the background (or minimised). The loop steps the world only without focus and background
 // pauses, draws nothing while in the background, and clamps the first frame delta after any
 // resume so time does not leap. The player's pause keeps the loop stepping (its pause screen must
-// work); what it stops is the game's business. Going to the background asks for a save at once.
+// work); what it stops is the game's business. Going to the background asks for a save at once,
+// run on the main thread (the Lifecycle's creator) whichever thread asks.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/Event.h"
 
@@ -20,8 +25,27 @@ public:
     bool shouldStep() const { return !IsPaused(PauseReason::Focus) && !IsPaused(PauseReason::Background); }
     bool shouldRender() const { return !IsPaused(PauseReason::Background); }
 
-    // Runs the save listeners now (from the event filter when backgrounding).
+    // Runs the save listeners now; main thread only.
     void RequestSave();
+    // For SDL's event filter, which runs on whichever thread posts the event (on phones the OS's
+    // own thread, while the main thread may be mid-frame) and holds SDL's event lock meanwhile, so
+    // it must not wait for the main thread to pump. On the main thread the listeners run at once.
+    // From elsewhere they run on the asking thread as soon as no frame is running (the loop marks
+    // its frames with FrameScope), waiting up to `wait` for the frame to end; false when it did not,
+    // and the main thread then saves before its next frame (ServeSaveRequest). The listeners never
+    // run beside a frame.
+    bool RequestSaveFromAnyThread(std::chrono::milliseconds wait);
+    // Main thread, between frames: runs a save another thread could not make in time, if any.
+    void ServeSaveRequest();
+    // Held by the main thread for the length of one frame.
+    class FrameScope {
+    public:
+        explicit FrameScope(Lifecycle& life) : _lock(life._frame) {}
+
+    private:
+        std::unique_lock<std::timed_mutex> _lock;
+    };
+    bool OnMainThread() const { return std::this_thread::get_id() == _mainThread; }
     // True once after the loop left a pause that stopped stepping.
     bool TakeResumed();
 
@@ -33,6 +57,10 @@ private:
     uint8_t _flags = 0;
     bool _resumed = false;
     uint64_t _saves = 0;
+    std::thread::id _mainThread = std::this_thread::get_id();
+    std::timed_mutex _frame;               // held while a frame runs
+    std::mutex _listeners;                 // one save at a time, whichever thread makes it
+    std::atomic<bool> _pendingSave{false}; // asked from another thread, not made in time
 };
 
 // Frame deltas of the window build: real time between frames, clamped after a resume, plus

@@ -182,7 +182,6 @@ void LocalAdMediationSdk::Init(const std::string& appKey) {
 void LocalAdMediationSdk::StartLoad(Slot& slot) {
     slot.state = State::Loading;
     slot.dueAt = _world.time().realtime + _settings.loadDelay;
-    slot.fills = !_settings.failInit && Draw(_settings.fillRate);
 }
 
 void LocalAdMediationSdk::LoadBanner(BannerSize size, BannerPosition position) {
@@ -296,7 +295,8 @@ void LocalAdMediationSdk::ShowRewardedVideo(const std::string& placement) {
 }
 
 void LocalAdMediationSdk::FinishLoad(AdFormat format, Slot& slot) {
-    bool filled = slot.fills;
+    // Fill is decided when the load answers, under the settings in force then.
+    bool filled = !_settings.failInit && Draw(_settings.fillRate);
     const char* name = AdFormatName(format);
     if (filled) {
         slot.state = State::Ready;
@@ -338,7 +338,6 @@ void LocalAdMediationSdk::OnFrameStart() {
         if (_rewarded.state == State::Idle) {
             _rewarded.state = State::Loading;
             _rewarded.dueAt = now + _settings.retryDelay;
-            _rewarded.fills = !_settings.failInit && Draw(_settings.fillRate);
         }
     }
     bool available = IsRewardedVideoAvailable();

@@ -150,7 +150,6 @@ private:
     struct Slot {
         State state = State::Idle;
         double dueAt = 0;
-        bool fills = false;
     };
     struct Showing {
         AdInfo info;

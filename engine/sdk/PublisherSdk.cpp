@@ -27,15 +27,33 @@ void LocalPublisherSdk::Write(const std::string& call, const std::function<void(
     line.j["frame"] = _world.time().frameCount;
     line.j["realtime"] = _world.time().realtime;
     fill(line);
+    const std::string text = line.j.dump() + '\n';
+    RotateIfFull(text.size());
     // One append per call, flushed at once, so a killed game keeps every report made before it.
     std::ofstream out(logFile(), std::ios::app);
     if (!out) {
         Log::WarningF("analytics: cannot append to {}", logFile().string());
         return;
     }
-    out << line.j.dump() << '\n';
+    out << text;
     out.flush();
     ++_lines;
+}
+
+void LocalPublisherSdk::RotateIfFull(size_t adding) {
+    if (_settings.logMaxBytes <= 0) return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(logFile(), ec);
+    if (ec || size == 0 || size + adding <= static_cast<uint64_t>(_settings.logMaxBytes)) return;
+    auto previous = logFile();
+    previous += ".1";
+    std::filesystem::rename(logFile(), previous, ec);
+    if (ec)
+        Log::WarningF("analytics: cannot move {} aside ({}); it keeps growing", logFile().string(),
+                      ec.message());
+    else
+        Log::InfoF("analytics: {} reached {} bytes; the previous lines are in {}", logFile().string(), size,
+                   previous.string());
 }
 
 void LocalPublisherSdk::Init() {

@@ -2,7 +2,9 @@
 // The publisher SDK as the game sees it: start-up with loaded and ready events, the interstitial
 // permission answer, level and design-event reports, and the privacy and tracking prompts.
 // LocalPublisherSdk stands in for the real one on this platform: it raises the same events with
-// a start-up delay and appends every analytics call as one JSON line to a file in the data folder.
+// a start-up delay and appends every analytics call as one JSON line to a file in the data folder,
+// rotated at a set size so a long run never fills the device.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +44,9 @@ struct LocalPublisherSdkSettings {
     float firstInterstitialAfter = 45.0f;
     bool failLoad = false; // simulate a missing SDK: loaded(false) and no ready
     std::string logFileName = "analytics.jsonl";
+    // The analytics file starts over once a line would take it past this size; the previous one
+    // is kept beside it as "<logFileName>.1" (0: never).
+    int64_t logMaxBytes = 1 << 20;
     std::string mediationAppKey = "local-app";
 };
 
@@ -79,6 +84,7 @@ public:
 
 private:
     void Write(const std::string& call, const std::function<void(class JsonLine&)>& fill);
+    void RotateIfFull(size_t adding);
 
     World& _world;
     LocalPublisherSdkSettings _settings;

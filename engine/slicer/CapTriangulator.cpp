@@ -50,6 +50,9 @@ void CapTriangulator::Build(const std::vector<Vector2>& points, const std::vecto
         _nodes[last].next = first;
     }
     if (_nodes.empty()) return;
+    _xy.resize(_nodes.size());
+    for (size_t i = 0; i < _nodes.size(); ++i)
+        _xy[i] = points[_nodes[i].pt];
     Partition();
     Triangulate(triangles);
 }
@@ -152,7 +155,7 @@ void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointC
 // hole touching its outline, two outlines meeting) as if each corner were moved a hair into its
 // own angle, so no two corners ever coincide for the sweep.
 
-Vector2 CapTriangulator::P(uint32_t node) const { return (*_pts)[_nodes[node].pt]; }
+Vector2 CapTriangulator::P(uint32_t node) const { return _xy[node]; }
 
 // Unit bisector of a corner's interior angle; only asked for when corners coincide.
 const std::pair<double, double>& CapTriangulator::Bisector(uint32_t node) {
@@ -339,6 +342,8 @@ void CapTriangulator::Triangulate(std::vector<uint32_t>& triangles) {
         const uint32_t an = _nodes[a].next, bp = _nodes[b].prev;
         _nodes.push_back({_nodes[a].pt, b2, an, _nodes[a0].copy});
         _nodes.push_back({_nodes[b].pt, bp, a2, _nodes[b0].copy});
+        _xy.push_back(_xy[a]);
+        _xy.push_back(_xy[b]);
         _nodes[a0].copy = a2;
         _nodes[b0].copy = b2;
         _nodes[a].next = b;
@@ -346,6 +351,9 @@ void CapTriangulator::Triangulate(std::vector<uint32_t>& triangles) {
         _nodes[an].prev = a2;
         _nodes[bp].next = b2;
     }
+    // From here on a corner's angle is the one it has in its face.
+    _bisector.resize(_nodes.size());
+    _bisectorDone.assign(_nodes.size(), 0);
     _visited.assign(_nodes.size(), 0);
     for (uint32_t start = 0; start < _nodes.size(); ++start) {
         if (_visited[start]) continue;

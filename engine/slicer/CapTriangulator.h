@@ -62,6 +62,7 @@ private:
     std::vector<Loop> _loops;
     // sweep (ring corners are nodes; an edge is named by the node it leaves)
     std::vector<Node> _nodes;
+    std::vector<Vector2> _xy; // each node's point, kept beside it for the sweep's comparisons
     std::vector<uint32_t> _events, _status, _helper;
     std::vector<uint8_t> _type, _inStatus, _bisectorDone;
     std::vector<std::pair<double, double>> _bisector;

@@ -317,7 +317,9 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
 
     // The weld: a vertex's representative is the first vertex asked for within `weld` of it.
     s.weldCells.Begin(64);
-    const float cell = 2 * weld;
+    // Cells far wider than the weld: a point's neighbourhood nearly always lies in one cell, so
+    // a lookup is one probe; the points in a cell are the few the plane touched there.
+    const float cell = 512 * weld;
     auto cellKey = [](int64_t x, int64_t y, int64_t z) {
         return uint64_t(x) * 0x9E3779B97F4A7C15ULL ^ uint64_t(y) * 0xC2B2AE3D27D4EB4FULL ^
                uint64_t(z) * 0x165667B19E3779F9ULL;

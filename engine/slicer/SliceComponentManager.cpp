@@ -1,5 +1,6 @@
 #include "engine/slicer/SliceComponentManager.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/core/Component.h"
@@ -13,6 +14,7 @@ namespace {
 
 std::vector<GameObject*> Tree(const GameObject& root) {
     std::vector<GameObject*> out;
+    out.reserve(16);
     root.VisitTree(true, [&](const GameObject& go) {
         out.push_back(const_cast<GameObject*>(&go));
         return true;
@@ -47,21 +49,63 @@ std::unordered_map<Component*, Component*> Counterparts(const GameObject& origin
 SliceComponentManager::SliceComponentManager(GameObject& root, const Plane& worldPlane,
                                              std::vector<Component*> colliders)
     : _plane(worldPlane) {
-    for (auto* source : root.GetComponentsInChildren<ISliceableMeshSource>(true)) {
-        auto* component = dynamic_cast<Component*>(source);
-        MeshPtr mesh = source->GetSharedMesh();
-        if (!component || !mesh || mesh->positions.empty()) continue;
-        RendererJob job;
-        job.component = component;
-        job.mesh = mesh;
-        if (source->GetSkinMatrices(job.skin) && !job.skin.empty())
-            job.plane = worldPlane;
-        else
-            job.plane = PlaneToMeshSpace(worldPlane, component->transform().localToWorldMatrix());
-        _renderers.push_back(std::move(job));
+    // One walk of the tree finds the renderers and the address of everything delivery touches.
+    std::vector<GameObject*> tree = Tree(root);
+    _objectCount = uint32_t(tree.size());
+    for (uint32_t o = 0; o < tree.size(); ++o) {
+        uint32_t index = 0;
+        for (auto& c : tree[o]->components()) {
+            if (IsTransform(*c) || c->IsDestroying()) continue;
+            const Address address{o, index++};
+            auto* source = dynamic_cast<ISliceableMeshSource*>(c.get());
+            if (!source) continue;
+            MeshPtr mesh = source->GetSharedMesh();
+            if (!mesh || mesh->positions.empty()) continue;
+            RendererJob job;
+            job.address = address;
+            job.component = c.get();
+            job.mesh = mesh;
+            if (source->GetSkinMatrices(job.skin) && !job.skin.empty())
+                job.plane = worldPlane;
+            else
+                job.plane = PlaneToMeshSpace(worldPlane, c->transform().localToWorldMatrix());
+            _renderers.push_back(std::move(job));
+        }
     }
-    for (auto* c : colliders)
-        if (c) _colliders.push_back({c, worldPlane.GetSide(c->transform().position())});
+    _colliders.reserve(colliders.size());
+    for (auto* c : colliders) {
+        if (!c) continue;
+        ColliderJob job{{~0u, 0}, c, worldPlane.GetSide(c->transform().position())};
+        auto it = std::find(tree.begin(), tree.end(), &c->gameObject());
+        if (it != tree.end()) {
+            job.address.object = uint32_t(it - tree.begin());
+            for (auto& own : (*it)->components()) {
+                if (IsTransform(*own) || own->IsDestroying()) continue;
+                if (own.get() == c) break;
+                ++job.address.component;
+            }
+        }
+        _colliders.push_back(job);
+    }
+}
+
+Component* SliceComponentManager::CopyAt(const std::vector<GameObject*>& tree, Address a) const {
+    if (a.object >= tree.size()) return nullptr;
+    uint32_t index = 0;
+    for (auto& c : tree[a.object]->components()) {
+        if (IsTransform(*c) || c->IsDestroying()) continue;
+        if (index++ == a.component) return c.get();
+    }
+    return nullptr;
+}
+
+bool SliceComponentManager::SameLayout(const std::vector<GameObject*>& tree) const {
+    if (tree.size() != _objectCount) return false;
+    for (auto& job : _renderers)
+        if (job.component && CopyAt(tree, job.address) != job.component.get()) return false;
+    for (auto& job : _colliders)
+        if (job.component && CopyAt(tree, job.address) != job.component.get()) return false;
+    return true;
 }
 
 bool SliceComponentManager::Cut(MeshCutter& cutter) {
@@ -89,18 +133,33 @@ void SliceComponentManager::BuildPieces(GameObject& original, Ref<GameObject>& n
     GameObject* pos = world.Instantiate(original, parent, false);
     negative = neg;
     positive = pos;
-    auto negMap = Counterparts(original, *neg);
-    auto posMap = Counterparts(original, *pos);
+    // The copies of a component are found by its address; should the original have changed
+    // since the request (a component added or gone), fall back to pairing the trees in step.
+    const bool direct = SameLayout(Tree(original));
+    std::vector<GameObject*> negTree, posTree;
+    std::unordered_map<Component*, Component*> negMap, posMap;
+    if (direct) {
+        negTree = Tree(*neg);
+        posTree = Tree(*pos);
+    } else {
+        negMap = Counterparts(original, *neg);
+        posMap = Counterparts(original, *pos);
+    }
+    auto copies = [&](const Ref<Component>& src, Address address) {
+        Component* c = src.get();
+        if (!c) return std::pair<Component*, Component*>{nullptr, nullptr};
+        if (direct) return std::pair{CopyAt(negTree, address), CopyAt(posTree, address)};
+        return std::pair{negMap.count(c) ? negMap[c] : nullptr, posMap.count(c) ? posMap[c] : nullptr};
+    };
     for (auto& job : _renderers) {
-        Component* src = job.component.get();
-        if (!src) continue;
-        auto* negCopy = negMap.count(src) ? negMap[src] : nullptr;
-        auto* posCopy = posMap.count(src) ? posMap[src] : nullptr;
+        if (!job.component) continue;
+        auto [negCopy, posCopy] = copies(job.component, job.address);
         switch (job.outcome) {
         case CutOutcome::Cut:
-            for (auto [copy, mesh] : {std::pair{negCopy, job.negative}, std::pair{posCopy, job.positive}}) {
+            // The meshes were finished on the cutting thread; they only change hands here.
+            for (auto [copy, mesh] : {std::pair{negCopy, &job.negative}, std::pair{posCopy, &job.positive}}) {
                 if (auto* r = dynamic_cast<ISliceableMeshSource*>(copy)) {
-                    r->SetMesh(mesh);
+                    r->SetMesh(std::move(*mesh));
                     r->AddCutSurfaceSlot();
                 }
             }
@@ -115,14 +174,14 @@ void SliceComponentManager::BuildPieces(GameObject& original, Ref<GameObject>& n
             break;
         }
     }
-    std::vector<ColliderCopies> copies;
+    std::vector<ColliderCopies> colliderCopies;
+    colliderCopies.reserve(_colliders.size());
     for (auto& c : _colliders) {
-        Component* src = c.component.get();
-        if (!src) continue;
-        copies.push_back({negMap.count(src) ? negMap[src] : nullptr,
-                          posMap.count(src) ? posMap[src] : nullptr, c.positiveSide});
+        if (!c.component) continue;
+        auto [negCopy, posCopy] = copies(c.component, c.address);
+        colliderCopies.push_back({negCopy, posCopy, c.positiveSide});
     }
-    AssignColliders(copies);
+    AssignColliders(colliderCopies);
     SplitPieces(*neg, *pos);
 }
 

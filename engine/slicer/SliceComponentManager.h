@@ -46,7 +46,18 @@ protected:
     virtual void SplitPieces(GameObject& negative, GameObject& positive) {}
 
 private:
+    // Where a component sits in the object's tree: the object's place in a VisitTree walk and
+    // the component's place among that object's own components (the transform left out). A
+    // copy made by Instantiate has the same layout, so the copies are found without a search.
+    struct Address {
+        uint32_t object = 0, component = 0;
+    };
+    Component* CopyAt(const std::vector<GameObject*>& tree, Address a) const;
+    // The original still laid out as when the request was made.
+    bool SameLayout(const std::vector<GameObject*>& tree) const;
+
     struct RendererJob {
+        Address address;
         Ref<Component> component;
         std::shared_ptr<const Mesh> mesh;
         Plane plane; // mesh space, or world space for skinned meshes
@@ -55,9 +66,11 @@ private:
         MeshPtr negative, positive;
     };
     struct ColliderJob {
+        Address address;
         Ref<Component> component;
         bool positiveSide;
     };
+    uint32_t _objectCount = 0;
     Plane _plane;
     std::vector<RendererJob> _renderers;
     std::vector<ColliderJob> _colliders;

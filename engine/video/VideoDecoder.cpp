@@ -138,7 +138,14 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::s
     QuietLibav();
     error.clear();
     auto d = std::make_unique<Impl>();
-    int r = avformat_open_input(&d->format, path.c_str(), nullptr, nullptr);
+    // Always a local file: the "file:" prefix keeps a name such as "concat:a|b" or "http://..." from
+    // being taken for another protocol, and the whitelist stops a playlist inside the file from
+    // reaching further than local files.
+    const std::string url = "file:" + path;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int r = avformat_open_input(&d->format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (r < 0) {
         d->format = nullptr;
         if (r == AVERROR(ENOENT))

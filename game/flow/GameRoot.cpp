@@ -21,6 +21,7 @@
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
 #include "game/services/AdsManager.h"
+#include "game/services/PublisherSdkSettings.h"
 
 namespace Korvel {
 namespace {
@@ -57,6 +58,10 @@ void GameRoot::LoadSettings(const GameRootOptions& options) {
     _gameSettings = LoadOr(options.gameSettings, folder / "GameSettings.json");
     _generalSettings = LoadOr(options.generalSettings, folder / "GeneralSettings.json");
     _gameConfig = LoadOr(options.gameConfig, folder / "GameConfig.json");
+    std::error_code ec;
+    if (std::filesystem::exists(folder / "PublisherSdk.json", ec))
+        if (auto sdk = LoadSettingsFile<PublisherSdkSettings>(folder / "PublisherSdk.json"))
+            _world.GetSubsystem<Engine::Sdk::LocalPublisherSdk>().Configure(sdk->local);
 }
 
 void GameRoot::BuildGlobal(const GameRootOptions& options) {

@@ -51,7 +51,7 @@ void LevelLoader::OnDisable() {
 void LevelLoader::LevelComplete(const LevelLoadNextSignal&) {
     if (!_generalSettings || !m_storageManager) return;
     if (_generalSettings->levelSettings.levelLoadType == LoadType::LoopMain) return;
-    m_storageManager->SetCurrentLevel(m_storageManager->CurrentLevel() + 1);
+    m_storageManager->SetCurrentLevel(StorageManager::NextLevel(m_storageManager->CurrentLevel()));
     LoadNextLevel(m_storageManager->CurrentLevel());
 }
 

@@ -123,7 +123,7 @@ void LevelManager::LoadNext() {
     if (!_generalSettings || !_storageManager) return;
     if (_generalSettings->levelSettings.levelLoadType == LevelSettings::LevelLoadType::SequenceThenRandom)
         return;
-    _storageManager->SetCurrentLevel(_storageManager->CurrentLevel() + 1);
+    _storageManager->SetCurrentLevel(StorageManager::NextLevel(_storageManager->CurrentLevel()));
     auto& scenes = world().GetSubsystem<Engine::SceneManager>();
     std::string active = scenes.GetActiveScene().name();
     scenes.LoadScene(active, Engine::LoadSceneMode::Single);

@@ -4,6 +4,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentCache.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/video/VideoPlayer.h"
 
@@ -19,14 +20,20 @@ REGISTER_COMPONENT(LoadGameScene) {
 }
 
 namespace {
-// The clip is content: a relative path that does not exist from the working folder is taken from
-// the content folder, so the game plays its splash wherever it is started from.
+// The clip is content, named like every other content path: relative to the content folder and
+// unable to leave it. An absolute path, "..", or a protocol prefix of the video library
+// ("concat:", "http:") is refused and logged, and the video does not play (the forced activation
+// still hands over).
 void ResolveContentPath(Engine::VideoPlayer& player) {
-    std::filesystem::path p(player.path);
-    std::error_code ec;
-    if (player.path.empty() || p.is_absolute() || std::filesystem::exists(p, ec)) return;
-    auto inContent = player.world().GetSubsystem<Engine::ContentCache>().root() / p;
-    if (std::filesystem::exists(inContent, ec)) player.path = inContent.string();
+    if (player.path.empty()) return;
+    static constexpr std::string_view kVideo[] = {".mp4", ".webm", ".mkv", ".mov", ".ogv"};
+    std::string inside, why;
+    if (!Engine::ContentCache::NormalizeAssetPath(player.path, kVideo, inside, why)) {
+        Engine::Log::ErrorF("LoadGameScene: video path \"{}\": expected {}", player.path, why);
+        player.path.clear();
+        return;
+    }
+    player.path = (player.world().GetSubsystem<Engine::ContentCache>().root() / inside).string();
 }
 } // namespace
 

@@ -68,8 +68,12 @@ void SettingsReader::Field(const char* key, int32_t& out) {
 
 void SettingsReader::Field(const char* key, float& out) {
     if (const auto* v = Take(key)) {
-        if (!v->is_number() || !std::isfinite(v->get<double>())) Fail(key, "a number", *v);
-        out = v->get<float>();
+        if (!v->is_number()) Fail(key, "a number", *v);
+        // 1e39 is a finite double but no float: refused, not turned into infinity.
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+            Fail(key, "a number in the range of a 32-bit float", *v);
+        out = static_cast<float>(d);
     }
 }
 

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/core/StrictJson.h"
 #include "engine/core/TypeName.h"
 #include "game/persistence/Base64.h"
 #include "game/persistence/SaveMode.h"
@@ -46,40 +48,20 @@ std::string ToJsonText(const T& value) {
         return Dump(nlohmann::json(value));
 }
 
-// The value when `j` is exactly a T (no silent float-to-int or number-to-bool conversions).
+// The value when `j` is exactly a T: no float-to-int or number-to-bool conversions, and no
+// container whose elements are out of range for their type.
 template <typename T>
 std::optional<T> FromJson(const nlohmann::json& j) {
-    if constexpr (std::is_same_v<T, bool>) {
-        if (!j.is_boolean()) return std::nullopt;
-        return j.get<bool>();
-    } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_unsigned()) {
-            auto v = j.get<uint64_t>();
-            if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
-            return static_cast<T>(v);
-        }
-        if (!j.is_number_integer()) return std::nullopt;
-        auto v = j.get<int64_t>();
-        if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-            (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
-            return std::nullopt;
-        return static_cast<T>(v);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (!j.is_number()) return std::nullopt;
-        return j.get<T>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!j.is_string()) return std::nullopt;
-        return j.get<std::string>();
-    } else if constexpr (std::is_same_v<T, Bytes>) {
+    if constexpr (std::is_same_v<T, Bytes>) {
         if (!j.is_string()) return std::nullopt;
         return Base64Decode(j.get_ref<const std::string&>());
     } else {
-        try {
-            return j.get<T>();
-        } catch (const nlohmann::json::exception&) {
-            return std::nullopt;
-        }
+        return Engine::StrictJson::Get<T>(j);
     }
+}
+
+inline void WarnNotA(const std::string& key, const std::string& type) {
+    Engine::Log::WarningF("QUILLON LITE: the value saved under {} is not a {}; using the default", key, type);
 }
 } // namespace Detail
 
@@ -106,13 +88,18 @@ public:
                                             " from save system. The saved value and default value was null");
             }
             if (auto v = Detail::FromJson<U>(j)) return std::make_shared<U>(std::move(*v));
-            if (defaultValue) return defaultValue;
+            if (defaultValue) {
+                Detail::WarnNotA(key, Engine::TypeNameOf<U>());
+                return defaultValue;
+            }
             throw std::invalid_argument("Stored value under " + key + " is not a " + Engine::TypeNameOf<U>());
         } else {
             nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-            if (j.is_discarded()) return defaultValue;
-            auto v = Detail::FromJson<T>(j);
-            return v ? std::move(*v) : std::move(defaultValue);
+            std::optional<T> v;
+            if (!j.is_discarded()) v = Detail::FromJson<T>(j);
+            if (v) return std::move(*v);
+            Detail::WarnNotA(key, Engine::TypeNameOf<T>());
+            return defaultValue;
         }
     }
     std::string GetValue(const std::string& key, const char* defaultValue) {

@@ -166,6 +166,12 @@ bool SaveSystemJson::IsReserved(const std::string& key) const {
 
 void SaveSystemJson::Load() {
     std::error_code ec;
+    // A write cut short by a crash leaves its temporary behind; the file it was to replace is whole.
+    fs::path leftover = _path;
+    leftover += ".tmp";
+    if (fs::is_regular_file(leftover, ec) && fs::remove(leftover, ec))
+        Engine::Log::InfoF("QUILLON LITE: removed {}, left by a write that did not finish",
+                           leftover.string());
     if (!fs::exists(_path, ec)) {
         fs::create_directories(_options.folder, ec);
         std::ofstream create(_path, std::ios::binary);

@@ -4,6 +4,7 @@
 // in memory. Reading a missing numeric key writes its default, so a fresh install ends up with
 // every key present. None of the operations fails: a missing key is its default.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,11 @@ public:
 
     int32_t CurrentLevel();
     void SetCurrentLevel(int32_t value);
+    // The level after `level`: the largest level number stays where it is instead of wrapping
+    // round to a negative one.
+    static int32_t NextLevel(int32_t level) {
+        return level == std::numeric_limits<int32_t>::max() ? level : level + 1;
+    }
     // Setting the currency fires nothing: displays refresh on CurrencyUpdateSignal.
     int32_t Currency();
     void SetCurrency(int32_t value);

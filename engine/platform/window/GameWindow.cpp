@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +26,30 @@ void DrawableSize(SDL_Window* w, int& dw, int& dh) {
     SDL_GL_GetDrawableSize(w, &dw, &dh);
 #endif
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(DISCRAIL_PIN_GL_DRIVER)
+// The GL driver unloads its modules when the context goes, and what it leaves allocated then shows
+// in the leak report with no module to name, so no suppression can match it. Under the sanitizers
+// the driver's modules stay loaded until exit, and their leaks carry names (see tests/lsan.supp).
+void PinGlDriver() {
+    std::vector<std::string> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"/dri/", "mesa", "LLVM", "gallium", "glapi", "libGL", "libEGL"})
+                if (name.find(part) != std::string_view::npos) {
+                    static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+                    break;
+                }
+            return 0;
+        },
+        &modules);
+    for (const auto& m : modules)
+        dlopen(m.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void PinGlDriver() {}
+#endif
 } // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& o, std::string& error) {
@@ -92,6 +119,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& o, std::stri
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    PinGlDriver();
     Log::InfoF("window: using {}: {}", win->_contextName, win->_device->description());
     win->_device->SetReferenceSize({float(o.referenceWidth), float(o.referenceHeight)});
 
@@ -119,19 +147,25 @@ GameWindow::~GameWindow() {
 }
 
 // SDL calls this as an event is posted, possibly on another thread on phones: the OS may stop
-// the process soon after backgrounding it, so saving cannot wait for the next pump.
+// the process soon after backgrounding it, so saving cannot wait for the next pump. The save itself
+// always runs on the main thread between frames: from another thread the filter hands it over and
+// waits for it, and leaves the pause to the main thread, which sees the event when it pumps.
 int SDLCALL GameWindow::EventFilter(void* self, SDL_Event* e) {
+    constexpr std::chrono::milliseconds kSaveWait{2000};
     auto* w = static_cast<GameWindow*>(self);
+    const bool main = w->_lifecycle.OnMainThread();
     switch (e->type) {
     case SDL_APP_WILLENTERBACKGROUND:
-        w->_lifecycle.SetPaused(PauseReason::Background, true);
-        w->_lifecycle.RequestSave();
-        return 0;
+        if (main) w->_lifecycle.SetPaused(PauseReason::Background, true);
+        if (!w->_lifecycle.RequestSaveFromAnyThread(kSaveWait))
+            Log::Warning("window: the save for the background was not done in time; it runs when the game "
+                         "next steps");
+        return main ? 0 : 1;
     case SDL_APP_DIDENTERFOREGROUND:
-        w->_lifecycle.SetPaused(PauseReason::Background, false);
-        return 0;
+        if (main) w->_lifecycle.SetPaused(PauseReason::Background, false);
+        return main ? 0 : 1;
     case SDL_APP_TERMINATING:
-        w->_lifecycle.RequestSave();
+        w->_lifecycle.RequestSaveFromAnyThread(kSaveWait);
         return 0;
     default:
         return 1;
@@ -148,11 +182,18 @@ void GameWindow::UpdateGeometry() {
 
 bool GameWindow::PumpEvents(World& world) {
     bool running = true;
+    _lifecycle.ServeSaveRequest();
     UpdateGeometry();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         bool taken = _overlay && _overlay->HandleEvent(e);
         switch (e.type) {
+        case SDL_APP_WILLENTERBACKGROUND: // posted from another thread, which left the pause to us
+            _lifecycle.SetPaused(PauseReason::Background, true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            _lifecycle.SetPaused(PauseReason::Background, false);
+            break;
         case SDL_QUIT:
             _lifecycle.RequestSave();
             running = false;

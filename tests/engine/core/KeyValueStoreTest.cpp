@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -62,6 +63,33 @@ TEST_F(KeyValueStoreTest, TextOfAnotherShapeGivesTheDefaultAndNamesTheKey) {
     store.SaveText("broken", "{not json");
     EXPECT_EQ(store.Load<int>("broken", 4), 4);
     EXPECT_TRUE(store.KeyExists("SHOPKEY")) << "nothing is thrown away";
+}
+
+TEST_F(KeyValueStoreTest, NumbersAreNeverNarrowedInsideContainersOrRecords) {
+    KeyValueStore store(File());
+    const std::vector<int> ints{-1};
+    const std::vector<Record> records{{9, 9, true}};
+    struct Case {
+        const char* text;
+        bool readsAsInts; // else the records
+    };
+    for (Case c : {Case{"[1.6e22,2,3]", true}, Case{"[2.5]", true}, Case{"[1,-3000000000]", true},
+                   Case{R"([{"typeId":1e30,"itemId":0,"locked":true}])", false},
+                   Case{R"([{"typeId":0.5,"itemId":0,"locked":true}])", false}}) {
+        SCOPED_TRACE(c.text);
+        Log::ClearEntries();
+        store.SaveText("k", c.text);
+        if (c.readsAsInts)
+            EXPECT_EQ(store.Load<std::vector<int>>("k", ints), ints);
+        else
+            EXPECT_EQ(store.Load<std::vector<Record>>("k", records), records);
+        EXPECT_TRUE(Log::Contains("'k'", LogLevel::Error));
+    }
+    store.SaveText("k", R"({"a":[[1,2]],"b":[]})");
+    using Grid = std::map<std::string, std::vector<std::vector<float>>>;
+    EXPECT_EQ(store.Load<Grid>("k", {}), (Grid{{"a", {{1, 2}}}, {"b", {}}}));
+    store.SaveText("k", R"({"a":[[1,1e39]]})");
+    EXPECT_EQ(store.Load<Grid>("k", {}), Grid{});
 }
 
 } // namespace

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/platform/DataFolder.h"
@@ -104,6 +111,93 @@ TEST_F(PrefsTest, AFileThatIsNotADatabaseIsKeptAsideAndAFreshStoreStarts) {
     std::string kept((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(kept.rfind("this is the player's file", 0), 0u);
     EXPECT_TRUE(Log::Contains("prefs.db", LogLevel::Error));
+}
+
+// Damage found while the game runs, long after the file opened: the page holding the rows is
+// overwritten behind the store's back, and its next write finds it.
+TEST_F(PrefsTest, APageDamagedDuringTheRunIsKeptAsideAndAFreshStoreHoldsWhatTheGameKnows) {
+    PrefsStore store(File());
+    Engine::KeyValueStore items(File());
+    ASSERT_TRUE(store.SetInt("LEVELKEY", 3));
+    ASSERT_TRUE(store.SetString("GAMESETTINGSKEY", R"({"sfx":true,"music":true})"));
+    ASSERT_TRUE(items.SaveText("SHOPKEY", "[1,2]"));
+    {
+        // Everything into the main file, then the table's pages are overwritten; the header stays.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(File().c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096);
+        const std::string junk(2 * 4096, '\xA5');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        f.close();
+        sqlite3_close(raw);
+    }
+    EXPECT_TRUE(store.SetInt("LEVELKEY", 4)) << "the write lands in the fresh store";
+    auto aside = File();
+    aside += ".corrupt-1";
+    EXPECT_TRUE(std::filesystem::exists(aside));
+    EXPECT_TRUE(Log::Contains("corrupt-1", LogLevel::Error));
+    EXPECT_TRUE(store.SetInt("CURRENCYKEY", 150)) << "and the writes after it";
+
+    // What the game knew, read back from the new file by a store that opens it afresh.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &raw), SQLITE_OK);
+    auto count = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, sql, -1, &s, nullptr);
+        int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    };
+    EXPECT_EQ(count("SELECT value FROM prefs WHERE key = 'LEVELKEY'"), 4);
+    EXPECT_EQ(count("SELECT value FROM prefs WHERE key = 'CURRENCYKEY'"), 150);
+    EXPECT_EQ(count("SELECT count(*) FROM prefs WHERE key = 'GAMESETTINGSKEY'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM kvstore WHERE key = 'SHOPKEY' AND value = '[1,2]'"), 1)
+        << "the other table of the file comes along";
+    sqlite3_close(raw);
+}
+
+// A folder that takes no new file (read-only, or a full disk) in a child process: the progress
+// still reads, a change is kept in memory and said so, and the file is left as it was.
+TEST_F(PrefsTest, AFolderThatTakesNoWritesStillReadsAndKeepsChangesInMemory) {
+    enum class Limit { ReadOnlyFolder, FullDisk };
+    for (Limit limit : {Limit::ReadOnlyFolder, Limit::FullDisk}) {
+        SCOPED_TRACE(limit == Limit::ReadOnlyFolder ? "read-only folder" : "full disk");
+        ::Test::TempDir data;
+        const auto file = std::filesystem::path(data.path()) / "prefs.db";
+        {
+            PrefsStore store(file);
+            store.SetInt("LEVELKEY", 3);
+        } // closed: no journal files are left beside it
+        ::chmod(data.path().c_str(), 0755);
+        ::chmod(file.c_str(), 0644);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            Log::ClearEntries();
+            if (limit == Limit::ReadOnlyFolder) {
+                ::chmod(data.path().c_str(), 0555);
+                if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(10); // root ignores permissions
+            } else {
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit noGrowth{0, 0}; // no file may grow: every write of new data fails
+                ::setrlimit(RLIMIT_FSIZE, &noGrowth);
+            }
+            PrefsStore store(file);
+            if (store.GetInt("LEVELKEY", 1) != 3) ::_exit(11);
+            if (store.SetInt("LEVELKEY", 4)) ::_exit(12); // it must not claim the disk has it
+            if (store.GetInt("LEVELKEY", 1) != 4) ::_exit(13);
+            if (!Log::Contains("kept in memory", LogLevel::Warning)) ::_exit(14);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::chmod(data.path().c_str(), 0755);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "10 setuid, 11 not read, 12 claimed written, 13 lost, 14 not said";
+        EXPECT_EQ(PrefsStore(file).GetInt("LEVELKEY", 1), 3);
+    }
 }
 
 } // namespace

@@ -2,6 +2,11 @@
 // lifecycle filter on a real (offscreen) SDL window.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Lifecycle.h"
 #include "engine/platform/PointerEvents.h"
@@ -172,6 +177,35 @@ TEST_F(GameWindowTest, BackgroundingSavesAndPausesBeforeThePump) {
     EXPECT_TRUE(window->PumpEvents(tw.world()));
     EXPECT_TRUE(window->lifecycle().shouldStep());
     EXPECT_TRUE(window->lifecycle().TakeResumed());
+}
+
+TEST_F(GameWindowTest, BackgroundingFromAnotherThreadSavesBetweenFramesAndPausesAtThePump) {
+    TestWorld tw;
+    std::atomic<bool> inFrame{false};
+    std::vector<bool> savedDuringAFrame;
+    window->lifecycle().onSave.Add([&] { savedDuringAFrame.push_back(inFrame); });
+    std::atomic<bool> posted{false};
+    std::thread os([&] {
+        while (!inFrame)
+            std::this_thread::yield();
+        SDL_Event e{};
+        e.type = SDL_APP_WILLENTERBACKGROUND;
+        SDL_PushEvent(&e); // the filter runs here, on this thread, in the middle of a frame
+        posted = true;
+    });
+    while (!posted) {
+        EXPECT_TRUE(window->PumpEvents(tw.world()));
+        Lifecycle::FrameScope frame(window->lifecycle());
+        inFrame = true;
+        tw.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a frame long enough to be hit
+        inFrame = false;
+    }
+    os.join();
+    EXPECT_TRUE(window->PumpEvents(tw.world()));
+    ASSERT_EQ(savedDuringAFrame.size(), 1u) << "one save, made before the filter returned";
+    EXPECT_FALSE(savedDuringAFrame[0]) << "never beside a frame";
+    EXPECT_TRUE(window->lifecycle().IsPaused(PauseReason::Background)) << "the pause arrives with the event";
 }
 
 TEST_F(GameWindowTest, PortraitGameAreaAndQuit) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -86,6 +88,30 @@ TEST(PublisherSdkStandIn, EveryAnalyticsCallIsOneJsonLine) {
     EXPECT_EQ(lines[3]["name"], "Skin:Disc:Buy");
     EXPECT_EQ(lines[3]["value"], "3");
     EXPECT_TRUE(done);
+}
+
+TEST(PublisherSdkStandIn, TheAnalyticsFileStartsOverAtItsSetSizeKeepingThePreviousOne) {
+    TestWorld tw;
+    TempDir dir;
+    auto& sdk = tw.world().GetSubsystem<LocalPublisherSdk>();
+    const auto file = dir.File("analytics.jsonl");
+    sdk.SetLogFile(file);
+    LocalPublisherSdkSettings s;
+    s.logMaxBytes = 400;
+    sdk.Configure(s);
+    for (int i = 0; i < 40; ++i)
+        sdk.DesignEvent("Stats:Kill:Total", std::to_string(i));
+    const auto current = ReadLines(file);
+    const auto previous = ReadLines(file + ".1");
+    EXPECT_LE(std::filesystem::file_size(file), 400u);
+    EXPECT_LE(std::filesystem::file_size(file + ".1"), 400u);
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(previous.empty());
+    // Nothing is lost at the seam: the previous file ends just before the current one starts.
+    EXPECT_EQ(current.back()["value"], "39");
+    EXPECT_EQ(std::stoi(previous.back()["value"].get<std::string>()) + 1,
+              std::stoi(current.front()["value"].get<std::string>()));
+    EXPECT_FALSE(std::filesystem::exists(file + ".2")) << "one previous file, no more";
 }
 
 TEST(PublisherSdkStandIn, InterstitialPermissionFollowsReadinessAndCooldown) {

@@ -193,6 +193,8 @@ TEST(VideoPlayer, UnplayableFilesAreLoggedAndLeaveThePlayerStopped) {
         {dir.File("header-only.mp4"), "no picture could be decoded"},
         {dir.File("sound.wav"), "it holds no video stream"},
         {"", "no video file is set"},
+        // A protocol prefix names a file like any other, here one that does not exist.
+        {std::string("concat:") + kSplash + "|" + kSplash, "no such file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

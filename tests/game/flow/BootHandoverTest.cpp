@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/content/ContentCache.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/video/VideoPlayer.h"
@@ -62,6 +63,40 @@ TEST(BootHandover, TheNextSceneGoesLiveAtTheEarlierOfVideoEndAndTheForcedTime) {
         else
             EXPECT_TRUE(Engine::Log::Contains("no-such-clip", Engine::LogLevel::Error));
     }
+}
+
+TEST(BootHandover, TheSplashPathIsResolvedInsideTheContentFolderOnly) {
+    TestWorld probe;
+    const auto root = probe.world().GetSubsystem<Engine::ContentCache>().root();
+    const std::string splash = (root / "video/splash.mp4").string();
+    const std::string escapes[] = {
+        splash,
+        "../content/video/splash.mp4",
+        "video/../../content/video/splash.mp4",
+        "concat:video/splash.mp4|video/splash.mp4",
+        "file:video/splash.mp4",
+    };
+    for (const auto& path : escapes) {
+        SCOPED_TRACE(path);
+        Engine::Log::ClearEntries();
+        TestWorld tw;
+        Engine::GameObject* boot = tw.Create("Boot");
+        auto* video = boot->AddComponent<Engine::VideoPlayer>();
+        video->path = path;
+        boot->AddComponent<LoadGameScene>()->_videoPlayer = video;
+        tw.Step(3);
+        EXPECT_FALSE(video->isPlaying());
+        EXPECT_TRUE(Engine::Log::Contains("expected a relative path inside the content folder",
+                                          Engine::LogLevel::Error));
+    }
+    TestWorld tw;
+    Engine::GameObject* boot = tw.Create("Boot");
+    auto* video = boot->AddComponent<Engine::VideoPlayer>();
+    video->path = "video/splash.mp4";
+    boot->AddComponent<LoadGameScene>()->_videoPlayer = video;
+    tw.Step(3);
+    EXPECT_TRUE(video->isPlaying());
+    EXPECT_EQ(video->path, splash);
 }
 
 } // namespace

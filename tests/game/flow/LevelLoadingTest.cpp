@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -58,6 +59,28 @@ TEST_F(LevelLoading, BothLoadModesRaiseTheLevelByExactlyOneAndLoadTheirScene) {
         EXPECT_EQ(scenes.GetActiveScene().name(), c.sceneAfter);
         EXPECT_EQ(loadsSeen, 1);
         EXPECT_EQ(game.levelContainerCount(), 1u);
+    }
+}
+
+TEST_F(LevelLoading, TheLargestLevelNumberStaysWhereItIsAndTheNextSceneStillLoads) {
+    for (LoadType type : {LoadType::SequenceThenRandom, LoadType::LoopMain}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ::Test::TempDir data;
+        Engine::DataFolder::Set(data.path());
+        ::Test::TestWorld world;
+        auto& scenes = world.world().GetSubsystem<Engine::SceneManager>();
+        auto& game = world.world().GetSubsystem<GameRoot>();
+        game.BuildGlobal(Options(type));
+        StorageManager& storage = *game.storageManager();
+        storage.SetCurrentLevel(std::numeric_limits<int32_t>::max());
+        LevelManager* first = scenes.LoadScene(1)->FindObjectOfType<LevelManager>();
+        ASSERT_NE(first, nullptr);
+        world.Step();
+        uint64_t before = scenes.GetActiveScene().handle();
+        first->Sim_LoadNextLevel();
+        ASSERT_TRUE(world.StepUntil([&] { return scenes.GetActiveScene().handle() != before; }, 300));
+        EXPECT_EQ(storage.CurrentLevel(), std::numeric_limits<int32_t>::max());
+        EXPECT_TRUE(GameRoot::IsLevelScene(scenes.GetActiveScene())) << scenes.GetActiveScene().name();
     }
 }
 

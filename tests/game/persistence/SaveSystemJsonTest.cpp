@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -322,6 +323,34 @@ TEST_F(SaveSystemJsonTest, GetValueForValueAndReferenceTypes) {
     SaveSystemJson reread(Opts());
     EXPECT_THROW(reread.GetValue<std::shared_ptr<Record>>("broken", nullptr), nlohmann::json::parse_error);
     EXPECT_EQ(reread.GetValue("broken", fallback), fallback);
+}
+
+TEST_F(SaveSystemJsonTest, ContainersReadOnlyWhenEveryElementIsExactlyItsTypeElseTheDefaultWithAWarning) {
+    Write(MainFile(), R"({"huge":"[1.6e22,2,3]","halves":"[1.5,2]","wide":"{\"a\":3000000000}",)"
+                      R"("records":"[{\"a\":2.5,\"b\":\"x\"}]","fine":"[1,2,3]","floats":"[0.1,2]"})");
+    SaveSystemJson save(Opts());
+    const std::vector<int> fallback{-1};
+    EXPECT_EQ(save.GetValue("huge", fallback), fallback);
+    EXPECT_EQ(save.GetValue("halves", fallback), fallback);
+    EXPECT_EQ(save.GetValue("wide", std::map<std::string, int>{}), (std::map<std::string, int>{}));
+    EXPECT_EQ(save.GetValue("records", std::vector<Record>{}), std::vector<Record>{});
+    EXPECT_TRUE(Log::Contains("huge", LogLevel::Warning));
+    EXPECT_TRUE(Log::Contains("records", LogLevel::Warning));
+
+    EXPECT_EQ(save.GetValue("fine", fallback), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(save.GetValue("floats", std::vector<float>{}), (std::vector<float>{0.1f, 2.0f}));
+}
+
+TEST_F(SaveSystemJsonTest, ATemporaryLeftByAnInterruptedWriteIsRemovedAtTheNextStart) {
+    const std::string bytes = R"({"HAPTICS_ON":"false","_timestamp":"12/20/2023 14:05:33","_v":"4"})";
+    Write(MainFile(), bytes);
+    auto tmp = MainFile();
+    tmp += ".tmp";
+    Write(tmp, R"({"HAPTICS_ON":"tr)");
+    SaveSystemJson save(Opts());
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+    EXPECT_EQ(Read(MainFile()), bytes) << "the file the write was to replace is kept";
+    EXPECT_FALSE(save.GetValue("HAPTICS_ON", true));
 }
 
 } // namespace

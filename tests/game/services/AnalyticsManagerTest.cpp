@@ -3,9 +3,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/DataFolder.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "game/flow/GameRoot.h"
 #include "game/flow/GameSettings.h"
+#include "game/flow/SettingsJson.h"
 #include "game/services/AnalyticsManager.h"
+#include "game/services/PublisherSdkSettings.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -67,6 +71,23 @@ TEST(Analytics, LevelReportsGoOutOnlyWithTheSdkModuleOnAndDesignEventsAlways) {
                 EXPECT_EQ(lines[i]["level"], 4);
                 EXPECT_FALSE(lines[i].contains("score")) << "the score is not sent";
             }
+        }
+    }
+}
+
+TEST(AnalyticsSettings, TheShippedAssetSetsTheRotationSizeAndBadSizesAreRefused) {
+    TestWorld tw;
+    TempDir dir;
+    Engine::DataFolder::Set(dir.path());
+    tw.world().GetSubsystem<GameRoot>().BuildGlobal();
+    EXPECT_EQ(tw.world().GetSubsystem<Engine::Sdk::LocalPublisherSdk>().settings().logMaxBytes, 2097152);
+
+    for (const char* bad : {R"({"analyticsLogMaxBytes": -1})", R"({"analyticsLogMaxBytes": 1.5})"}) {
+        try {
+            PublisherSdkSettings::FromJson(json::parse(bad), "PublisherSdk.json");
+            ADD_FAILURE() << bad << ": accepted";
+        } catch (const SettingsError& e) {
+            EXPECT_EQ(e.pointer(), "/analyticsLogMaxBytes") << bad;
         }
     }
 }
