@@ -14,9 +14,11 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/window/GameWindow.h"
 #include "engine/platform/window/ImGuiOverlay.h"
+#include "engine/platform/window/OptionsPanel.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "game/flow/GameRoot.h"
+#include "game/framework/DebugOptions.h"
 #include "game/persistence/SafeSave.h"
 
 namespace DiscRail {
@@ -66,6 +68,10 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
                 Engine::Log::Info("discrail: saved for the background");
     });
     build(world);
+    // The debug options need the game's global part; the backquote key or a four-finger tap shows them.
+    std::optional<Engine::OptionsPanel> debugPanel;
+    if (auto* root = world.FindSubsystem<Korvel::GameRoot>(); root && root->built())
+        debugPanel.emplace(overlay, Quillon::Lite::DebugOptions::Current().registry());
 
     Engine::FramePacer pacer;
     int frame = 0;

@@ -32,6 +32,7 @@ public:
     void Sim_LevelLoadNext();
 
     Korvel::GameSettings* GameSettings() const { return _gameSettings; }
+    StorageManager* storageManager() const { return _storageManager; }
     bool AnalyticsInitialized() const { return _analyticsInitialized; }
     void SetAnalyticsInitialized(bool value) { _analyticsInitialized = value; }
     int runningLevel() const { return _runningLevel; }

@@ -18,6 +18,7 @@
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LoadUI.h"
 #include "game/flow/SettingsJson.h"
+#include "game/framework/DebugOptions.h"
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
 #include "game/services/AdsManager.h"
@@ -51,6 +52,7 @@ GameRoot::~GameRoot() {
     *_alive = false;
     // Level containers are children of the global one: they go first.
     _levels.clear();
+    if (_built) Quillon::Lite::DebugOptions::ForgetDependencies();
 }
 
 void GameRoot::LoadSettings(const GameRootOptions& options) {
@@ -106,12 +108,15 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
 
     _world.BeginActivationBatch();
     Engine::GameObject* global = lasting.CreateGameObject("Global");
-    global->AddComponent<GameManager>();
+    GameManager* gameManager = global->AddComponent<GameManager>();
     global->AddComponent<LevelLoader>();
     global->AddComponent<AdsManager>();
     _globalObject = global;
     BuildLoadingScreen(lasting);
     _world.EndActivationBatch();
+    // The debug options reach the level flow and the save data through these.
+    Quillon::Lite::DebugOptions::AddGameDependencies(gameManager);
+    Quillon::Lite::DebugOptions::AddFrameworkLiteDependencies(framework.saveSystem());
 }
 
 void GameRoot::BuildLoadingScreen(Engine::Scene& scene) {

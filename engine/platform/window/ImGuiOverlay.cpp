@@ -70,6 +70,7 @@ bool ImGuiOverlay::OverAWindow(Vector2 p) const {
 }
 
 bool ImGuiOverlay::HandleEvent(const SDL_Event& e) {
+    if (_eventHook && _eventHook(e)) return true;
     if (!_visible) return false;
     ImGui::SetCurrentContext(_context);
     ImGui_ImplSDL2_ProcessEvent(&e);

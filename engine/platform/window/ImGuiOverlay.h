@@ -35,6 +35,9 @@ public:
     int AddWindow(std::function<void()> draw);
     void RemoveWindow(int id);
 
+    // Sees every event first, shown or hidden (a panel's own show/hide gesture); true keeps it.
+    void SetEventHook(std::function<bool(const SDL_Event&)> hook) { _eventHook = std::move(hook); }
+
     bool HandleEvent(const SDL_Event& event) override;
     void Draw(int width, int height) override;
 
@@ -49,6 +52,7 @@ private:
         std::function<void()> draw;
     };
     std::vector<Entry> _windows;
+    std::function<bool(const SDL_Event&)> _eventHook;
     int _nextId = 0;
     // The pointer as this overlay last saw it, in window points; applied after the back end's own
     // polling, which knows neither touches nor windows without mouse focus (offscreen).
