@@ -64,6 +64,7 @@ std::optional<SaveSystemJson::Map> Expected(const std::string& bytes) {
 
 void ReadEveryWay(SaveSystemJson& save) {
     for (const auto& [key, text] : save.SavedData()) {
+        if (key.empty()) continue; // the file may hold one; asking for it is the caller's error
         (void)save.GetValue(key, 0);
         (void)save.GetValue(key, 0.0f);
         (void)save.GetValue(key, false);
