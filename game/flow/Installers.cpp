@@ -13,6 +13,7 @@
 #include "game/services/AnalyticsManager.h"
 #include "game/services/FeedbackManager.h"
 #include "game/services/RateGame.h"
+#include "game/ui/UIUtils.h"
 
 namespace Korvel {
 
@@ -78,6 +79,8 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
         .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
+    // On the level's interface canvas, copied into the scene when the level starts.
+    container.Bind<UIUtils>().FromComponentInHierarchy().AsSingle();
     DeclareSignals(*container.Bus());
 }
 
