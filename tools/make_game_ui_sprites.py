@@ -6,6 +6,7 @@ interface sample's (make_ui_sprites.py). Icons are white and greys so an Image's
 except the coin and the gem, which carry their own colours. Running it again writes the same bytes.
 
     python3 tools/make_game_ui_sprites.py [content folder]
+    python3 tools/make_game_ui_sprites.py --check   (writes nothing; exit 1 when the shipped files are stale)
 """
 import json
 import math
@@ -167,5 +168,22 @@ def main():
             f.write(text)
 
 
+def check():
+    """--check: writes nothing; exits 1 when the shipped files differ from what this script makes."""
+    import filecmp
+    import tempfile
+    sub, files = 'ui/game', ['Icons.png', 'Icons.json']
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", sub)
+    with tempfile.TemporaryDirectory() as tmp:
+        sys.argv[1:] = [tmp]
+        main()
+        made = os.path.join(tmp, sub)
+        stale = [f for f in files if not os.path.exists(os.path.join(shipped, f))
+                 or not filecmp.cmp(os.path.join(made, f), os.path.join(shipped, f), shallow=False)]
+    for f in stale:
+        print("content/%s/%s differs from what the script makes; run it again" % (sub, f))
+    sys.exit(1 if stale else 0)
+
+
 if __name__ == "__main__":
-    main()
+    check() if "--check" in sys.argv[1:] else main()

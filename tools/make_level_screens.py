@@ -7,6 +7,7 @@ copies it into every level scene when the level starts. The coin icon that flies
 is content/prefabs/ui/CoinIcon.json. Running it again writes the same bytes.
 
     python3 tools/make_level_screens.py [content folder]
+    python3 tools/make_level_screens.py --check   (writes nothing; exit 1 when the shipped file is stale)
 """
 import json
 import os
@@ -348,5 +349,22 @@ def write(path, doc):
             f.write(text_)
 
 
+def check():
+    """--check: writes nothing; exits 1 when the shipped files differ from what this script makes."""
+    import filecmp
+    import tempfile
+    sub, files = 'prefabs/ui', ['LevelCanvas.json', 'CoinIcon.json']
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", sub)
+    with tempfile.TemporaryDirectory() as tmp:
+        sys.argv[1:] = [tmp]
+        main()
+        made = os.path.join(tmp, sub)
+        stale = [f for f in files if not os.path.exists(os.path.join(shipped, f))
+                 or not filecmp.cmp(os.path.join(made, f), os.path.join(shipped, f), shallow=False)]
+    for f in stale:
+        print("content/%s/%s differs from what the script makes; run it again" % (sub, f))
+    sys.exit(1 if stale else 0)
+
+
 if __name__ == "__main__":
-    main()
+    check() if "--check" in sys.argv[1:] else main()
