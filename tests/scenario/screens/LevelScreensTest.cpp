@@ -81,11 +81,13 @@ protected:
         Frames(3);
     }
 
+    // Frames between pictures are not drawn: the software GL of a test machine would spend most of
+    // the run on them.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            s_window->BeginFrame();
+        world().GetSubsystem<RenderSystem>().enabled = false;
+        for (int i = 0; i < n; ++i)
             world().Step(kStep);
-        }
+        world().GetSubsystem<RenderSystem>().enabled = true;
     }
     void Seconds(float s) { Frames(static_cast<int>(s / kStep + 0.5f)); }
     template <typename P>
