@@ -145,6 +145,8 @@ def hud():
     bar = ids("hud.bar")
     score = ids("hud.score")
     view = ids("hud.view")
+    restart = round_button("Restart", rect((-90, -300), (120, 120), (1, 1)), "retry")
+    restart["components"].append(comp("RestartButton"))
     bar_node = node("Progress", [
         rect((0, -170), (600, 52), (0.5, 1)), image([0.05, 0.06, 0.14, 0.55], "RoundedRectangle", 26),
         comp("Progressor", bar, image=fill, duration=0.25)], [
@@ -164,6 +166,7 @@ def hud():
         badge("Next Level", 360, [0.20, 0.22, 0.38, 1], WHITE, level_text["next"]),
         node("Score", [rect((0, -300), (360, 100), (0.5, 1)), image(PILL, "RoundedRectangle", 50)], [
             node("Value", [stretch(), text("0", 66, WHITE)], oid=score)]),
+        restart,
     ])
 
 

@@ -27,6 +27,7 @@
 #include "game/scoring/FinalScoreUI.h"
 #include "game/services/RewardedVideoButtonsUI.h"
 #include "game/ui/GameUI.h"
+#include "game/ui/LevelWidgets.h"
 #include "game/ui/PreGameUI.h"
 #include "game/ui/SettingsViewUI.h"
 #include "support/TestWorld.h"
@@ -233,6 +234,22 @@ TEST_F(LevelScreens, TheLoseScreenAndTheSettingsScreen) {
     TapAt(lose->rewardedVideoButtonsUI->cancelButton->transform());
     ASSERT_TRUE(Until([&] { return scenes().GetActiveScene().handle() != before; }, 10));
     EXPECT_EQ(scenes().GetActiveScene().name(), "1") << "retry loads the same level";
+}
+
+TEST_F(LevelScreens, TheHudsRestartButtonLoadsTheLevelAgainAndBringsTheInterfaceSceneBack) {
+    Start("1");
+    Input::SimulateTap({270, 480});
+    Frames(2);
+    auto* restart = Find<RestartButton>();
+    ASSERT_NE(restart, nullptr);
+    Seconds(0.5f);
+    const uint64_t before = scenes().GetActiveScene().handle();
+    TapAt(restart->transform());
+    ASSERT_TRUE(Until([&] { return scenes().GetActiveScene().handle() != before; }, 5));
+    EXPECT_EQ(scenes().GetActiveScene().name(), "1");
+    Frames(3);
+    EXPECT_NE(scenes().GetSceneByName("UI"), nullptr);
+    EXPECT_EQ(Find<PreGameUI>()->levelText->text, "LEVEL 1") << "the level waits for its start again";
 }
 
 } // namespace
