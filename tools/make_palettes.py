@@ -21,7 +21,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content",
 
 # The slot names, in the order the authoring tools number them.
 SLOTS = ["SkyTop", "SkyHorizon", "Ground", "GroundAlt", "Pillar", "Rider", "Outline", "Accent",
-         "Wall", "Prop", "UIPrimary", "UISecondary"]
+         "Wall", "Prop", "UIPrimary", "UISecondary", "Cloud"]
+# Slots whose colour follows from the others: clouds are white with a touch of the horizon.
+DERIVED = {"Cloud": lambda c: [round(0.82 + 0.18 * v, 4) for v in c["SkyHorizon"][:3]] + [1.0]}
 
 PALETTES = {
     "Sunny":    ["#4FA8F5", "#FFE3C4", "#F7C04A", "#FADA86", "#F26B6B", "#2F6FE0", "#2A2438", "#FF8A3D",
@@ -63,6 +65,8 @@ def contrast(a, b):
 
 def check(name, colours):
     c = dict(zip(SLOTS, (rgba(h) for h in colours)))
+    for slot, derive in DERIVED.items():
+        c[slot] = derive(c)
     problems = []
     for slot in ("Ground", "GroundAlt", "Pillar", "Rider", "Wall", "Prop", "Accent"):
         # The outline must read against what it rings, shadow side included (about half as bright).
@@ -103,8 +107,8 @@ def main():
         os.makedirs(ROOT, exist_ok=True)
     write(os.path.join(ROOT, "PaletteSettings.json"), {"colorIds": SLOTS})
     for name, colours in PALETTES.items():
-        if len(colours) != len(SLOTS):
-            sys.exit(f"palette {name}: {len(colours)} colours for {len(SLOTS)} slots")
+        if len(colours) != len(SLOTS) - len(DERIVED):
+            sys.exit(f"palette {name}: {len(colours)} colours for {len(SLOTS) - len(DERIVED)} slots")
         c = check(name, colours)
         write(os.path.join(ROOT, f"{name}.json"), {
             "settings": "palettes/PaletteSettings",

@@ -26,7 +26,7 @@ sys.path.insert(0, HERE)
 import make_palettes  # noqa: E402  (the slot list and the palette in use come from there)
 
 OUTLINE_WIDTH = 0.04
-MATERIAL_SLOTS = ["Ground", "GroundAlt", "Pillar", "Rider", "Prop", "Wall"]
+MATERIAL_SLOTS = ["Ground", "GroundAlt", "Pillar", "Rider", "Prop", "Wall", "Cloud"]
 
 
 def material_path(slot):
@@ -74,15 +74,18 @@ def write_json(path, doc):
 
 
 def write_materials():
-    active = dict(zip(make_palettes.SLOTS,
-                      (make_palettes.rgba(h) for h in make_palettes.PALETTES[make_palettes.ACTIVE])))
+    active = make_palettes.check(make_palettes.ACTIVE, make_palettes.PALETTES[make_palettes.ACTIVE])
     os.makedirs(os.path.join(CONTENT, "materials", "level"), exist_ok=True)
     for slot in MATERIAL_SLOTS:
         # The colours the palette in use gives, so the file alone already looks as the game does.
+        colors = {"_Color": active[slot], "_OutlineColor": active["Outline"]}
+        if slot == "Cloud":
+            # Soft shapes far off: no outline, and a shadow side that stays light.
+            colors["_SColor"] = [0.82, 0.84, 0.9, 1.0]
         write_json(os.path.join(CONTENT, material_path(slot) + ".json"), {
             "shader": "Toon",
-            "colors": {"_Color": active[slot], "_OutlineColor": active["Outline"]},
-            "floats": {"_Outline": OUTLINE_WIDTH},
+            "colors": colors,
+            "floats": {"_Outline": 0 if slot == "Cloud" else OUTLINE_WIDTH},
         })
 
 
@@ -115,7 +118,7 @@ def is_fixed_toon(materials):
 
 
 def on_slots(obj, parents, block_index):
-    comps = obj.setdefault("components", [])
+    comps = obj.get("components", [])
     types = [c.get("type") for c in comps]
     prim = next((c for c in comps if c.get("type") == "PrimitiveMesh"), None)
     if prim is not None and "RendererPaletteSetter" not in types:
