@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/render/Camera.h"
 #include "game/flow/Installers.h"
 #include "game/flow/Signals.h"
@@ -24,6 +25,8 @@ using namespace Engine;
 using Korvel::GameSignals;
 
 struct DiscLevel {
+    TempDir data; // the preferences (the "SHOWLOGS" switch) live here
+    bool dataSet = (DataFolder::Set(data.path()), true);
     Container global{nullptr, "global"};
     Container level{&global, "level"};
     TestWorld tw{1.0f / 45.0f};

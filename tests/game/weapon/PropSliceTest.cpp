@@ -1,9 +1,11 @@
 // A prop in the disc's way: the blade's contact becomes one cut, the pieces are pushed up apart
 // (the upper one harder), turn solid under gravity, fade to their dead colour, and the cut surface
 // takes a colour from the prop's list.
+#include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/framework/DebugOptions.h"
 #include "game/weapon/KnifeSliceableAsync.h"
 #include "game/weapon/SlicedObjects.h"
 #include "tests/game/weapon/DiscFixture.h"
@@ -72,6 +74,24 @@ TEST(PropSlice, DiscCutsThePropOnceAndThePiecesJumpApartGreyedOut) {
     // Under gravity they come down.
     l.tw.StepSeconds(1.5f);
     EXPECT_LT(upper->transform().position().y, 1.0f);
+}
+
+// The debug panel's log switch turns the blade's contact and cut logs on and off.
+TEST(PropSlice, ShowLogsSwitchGatesTheSlicerDebugLog) {
+    for (bool on : {false, true}) {
+        DiscLevel l(false);
+        Quillon::Lite::DebugOptions::Current().SetShowLogs(on);
+        Ref<GameObject> prop = MakeProp(l, {0, 1, 4});
+        auto* disc = l.Disc({0, 1.1f, 0});
+        l.tw.Step();
+        disc->transform().LookAt({0, 1.1f, 10});
+        disc->Shoot({0, 0, 1}, 20);
+        ASSERT_TRUE(l.tw.StepUntil([&] { return !prop; }, 60));
+        EXPECT_EQ(Log::Contains("KnifeSliceableAsync.OnTriggerEnter: "), on);
+        EXPECT_EQ(Log::Contains("KnifeSliceableAsync.SliceCoroutine: Crate: Start"), on);
+        EXPECT_EQ(Log::Contains("KnifeSliceableAsync.SliceCoroutine: Called _sliceableAsync.Slice"), on);
+        Quillon::Lite::DebugOptions::Current().SetShowLogs(false);
+    }
 }
 
 TEST(PropSlice, CutSurfaceColourOnAnUncutObjectChangesNothing) {
