@@ -9,11 +9,13 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
+#include "game/player/Player.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/FeedbackManager.h"
 #include "game/services/RateGame.h"
 #include "game/ui/UIUtils.h"
+#include "game/weapon/WeaponShooter.h"
 
 namespace Korvel {
 
@@ -81,6 +83,8 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
     // On the level's interface canvas, copied into the scene when the level starts.
     container.Bind<UIUtils>().FromComponentInHierarchy().AsSingle();
+    container.Bind<Vantor::Player>().FromComponentInHierarchy().AsSingle();
+    container.Bind<Vantor::WeaponShooter>().FromComponentInHierarchy().AsSingle();
     DeclareSignals(*container.Bus());
 }
 
