@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/window/GameWindow.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdk/AdMediationSdk.h"
@@ -133,7 +134,9 @@ protected:
         bus.Fire(S::WeaponHitSignal{nullptr, nullptr, 2, 1});
         bus.Fire(S::EnemyKilledSignal{});
         GamePopupSignal combo;
-        combo.WorldPosition = {0, 1.5f, 6};
+        // Where an enemy would stand, a few metres ahead of the camera.
+        Transform& eye = Camera::main()->transform();
+        combo.WorldPosition = eye.position() + eye.forward() * 7.0f;
         combo.Message = "COMBO x2";
         combo.TextColor = {1, 0.85f, 0.2f, 1};
         combo.PopupAnimation = PopupAnimation::MoveUpAndFade;
