@@ -92,11 +92,11 @@ void BM_FrameTenDiscsTwentyPieces(benchmark::State& state) {
     // Cut every figure at the waist: two falling ragdoll pieces each.
     std::vector<Ragdoll*> pieces;
     for (GameObject* f : figures)
-        f->GetComponent<FigureSlicer>()->Slice(Plane({0.2f, 1, 0}, f->transform().position() + Vector3(0, 1, 0)),
-                                               [&](SliceResult& r) {
-                                                   for (GameObject* p : {r.resultNeg.get(), r.resultPos.get()})
-                                                       if (p) pieces.push_back(p->GetComponent<Ragdoll>());
-                                               });
+        f->GetComponent<FigureSlicer>()->Slice(
+            Plane({0.2f, 1, 0}, f->transform().position() + Vector3(0, 1, 0)), [&](SliceResult& r) {
+                for (GameObject* p : {r.resultNeg.get(), r.resultPos.get()})
+                    if (p) pieces.push_back(p->GetComponent<Ragdoll>());
+            });
     world.Step(1.0f / 45);
     if (pieces.size() != 20) return state.SkipWithError("the figures did not make twenty pieces");
     std::vector<std::pair<Rigidbody*, std::pair<Vector3, Quaternion>>> rest;
