@@ -3,13 +3,15 @@
 explosive barrels and their debris, ropes with weights, shields, doors, walls, fences, keys and
 locked doors, with their particles and sounds.
 
-    tools/make_object_prefabs.py
+    tools/make_object_prefabs.py            # writes content/prefabs/objects
+    tools/make_object_prefabs.py --check    # writes nothing; exits 1 when a file would change
 
 Running it again over its own output changes nothing.
 """
 import json
 import math
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "prefabs", "objects")
 
@@ -285,20 +287,29 @@ PREFABS = {
 }
 
 
-def write(name, data):
+def write(name, data, check):
+    """Returns whether the file was (or, when checking, would be) changed."""
     path = os.path.join(ROOT, name + ".json")
     text = json.dumps(data, indent=2) + "\n"
     old = open(path).read() if os.path.exists(path) else None
-    if old != text:
+    if old == text:
+        return False
+    if check:
+        print("would change", os.path.relpath(path))
+    else:
         with open(path, "w") as f:
             f.write(text)
         print("wrote", os.path.relpath(path))
+    return True
 
 
 def main():
-    os.makedirs(ROOT, exist_ok=True)
-    for name, data in PREFABS.items():
-        write(name, data)
+    check = "--check" in sys.argv[1:]
+    if not check:
+        os.makedirs(ROOT, exist_ok=True)
+    changed = [write(name, data, check) for name, data in PREFABS.items()]
+    if check and any(changed):
+        sys.exit(1)
 
 
 if __name__ == "__main__":
