@@ -20,7 +20,8 @@ struct LevelPlayResult {
 const char* OutcomeName(LevelPlayResult::Outcome o);
 
 // `scene` is a build-list name ("1"), a scene file path under the content folder whose file name
-// is a build-list name, or the path of a level scene file outside the build list (a test scene). The world must be fresh. The tap that starts the level lands in world frame
+// is a build-list name, or the path of a level scene file outside the build list (a test scene).
+// The world must be fresh. The tap that starts the level lands in world frame
 // `tapAtFrame` (the first frame is 1, the frame in which the loaded scene goes live).
 LevelPlayResult PlayLevelScene(Engine::World& world, const std::string& scene, int maxFrames, float frameStep,
                                int tapAtFrame = 2);
