@@ -36,15 +36,19 @@ def box_collider(size, trigger=False, center=None):
 
 
 def label(obj_id, text_id, text, position, size=(160, 100), font=90, color="#FFFFFF"):
-    """A world-space label facing the camera, 0.01 units per canvas unit."""
-    return {"id": obj_id, "name": "Label", "transform": {"position": position, "scale": [0.01, 0.01, 0.01]},
-            "components": [{"type": "RectTransform", "fields": {"sizeDelta": list(size)}},
-                           {"type": "Canvas", "fields": {"renderMode": "WorldSpace", "faceCamera": True,
-                                                         "pixelsPerUnit": 2}}],
-            "children": [{"name": "Text", "components": [
-                {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-                {"type": "Text", "id": text_id, "fields": {"text": text, "fontSize": font, "alignment": "MiddleCenter",
-                                                          "color": color}}]}]}
+    """A world-space label facing the camera, 0.01 units per canvas unit. The canvas lays out its
+    own object, so it sits on a child of the placed holder."""
+    return {"id": obj_id, "name": "Label", "transform": {"position": position},
+            "children": [{"name": "Canvas", "transform": {"scale": [0.01, 0.01, 0.01]},
+                          "components": [{"type": "RectTransform", "fields": {"sizeDelta": list(size)}},
+                                         {"type": "Canvas", "fields": {"renderMode": "WorldSpace",
+                                                                       "faceCamera": True, "pixelsPerUnit": 2}}],
+                          "children": [{"name": "Text", "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                                   "sizeDelta": [0, 0]}},
+                              {"type": "Text", "id": text_id, "fields": {
+                                  "text": text, "fontSize": font, "alignment": "MiddleCenter",
+                                  "color": color}}]}]}]}
 
 
 def burst(name, colors, count, speed, lifetime, size, sound=None, pitch=1.0, gravity=0.0, shape="Sphere"):
@@ -64,7 +68,7 @@ def burst(name, colors, count, speed, lifetime, size, sound=None, pitch=1.0, gra
 def gate(tag, trigger):
     # The gate's plane is its XY plane; discs cross it along Z.
     frame = toon("#2E86DE")
-    pane = {"shader": "Particles", "colors": {"_Color": "#7FD3FF66"}}
+    glow = {"shader": "Unlit", "colors": {"_Color": "#7FD3FF"}}
     return {
         "id": 1, "name": "Gate", "tag": tag,
         "components": [
@@ -78,15 +82,15 @@ def gate(tag, trigger):
              "components": [mesh("Box", frame, size=[0.2, 2.5, 0.3])]},
             {"name": "Top", "transform": {"position": [0, 2.5, 0]},
              "components": [mesh("Box", frame, size=[2.8, 0.2, 0.3])]},
-            {"name": "Pane", "transform": {"position": [0, 1.2, 0]},
-             "components": [mesh("Quad", pane, size=[2.4, 2.4, 1])]},
+            {"name": "Sill", "transform": {"position": [0, 0.05, 0]},
+             "components": [mesh("Box", glow, size=[2.4, 0.1, 0.3])]},
             label(10, 11, "X3", [0, 3.1, 0], font=80, color="#FFE14D"),
         ]}
 
 
 def portal(obj_id, name, position, rotation, other_id, color):
     ring = {"shader": "Unlit", "colors": {"_Color": color}}
-    inner = {"shader": "Particles", "colors": {"_Color": color[:7] + "55"}}
+    inner = {"shader": "Unlit", "colors": {"_Color": "#1B0F2E"}}
     return {
         "id": obj_id, "name": name, "tag": "Misc",
         "transform": {"position": position, "rotation": rotation},
@@ -95,8 +99,8 @@ def portal(obj_id, name, position, rotation, other_id, color):
         "children": [
             {"name": "Ring", "transform": {"position": [0, 1.2, 0], "rotation": [90, 0, 0]},
              "components": [mesh("Torus", ring, radius=1.0, minorRadius=0.12)]},
-            {"name": "Inside", "transform": {"position": [0, 1.2, 0]},
-             "components": [mesh("Quad", inner, size=[1.8, 1.8, 1])]},
+            {"name": "Inside", "transform": {"position": [0, 1.2, 0], "rotation": [90, 0, 0]},
+             "components": [mesh("Cylinder", inner, radius=0.92, height=0.04)]},
             {"name": "Swirl", "transform": {"position": [0, 1.2, 0]},
              "components": [{"type": "ParticleSystem", "fields": {
                  "duration": 1, "looping": True, "playOnAwake": True, "startLifetime": 0.8, "startSpeed": 0.6,
