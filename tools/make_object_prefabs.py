@@ -152,7 +152,7 @@ def barrel_debris():
     children.append({"id": 20, "name": "Lid", "transform": {"position": [0, 1.35, 0]},
                      "components": [mesh("Cylinder", toon("#F2C94C"), radius=0.42, height=0.08),
                                     box_collider([0.7, 0.08, 0.7]), {"type": "Rigidbody", "fields": {"mass": 1}}]})
-    fire = burst("Fire", ["#FFD23F", "#FF5A1F"], 40, [4, 9], [0.4, 0.8], [0.4, 0.9], sound="pop", pitch=0.45)
+    fire = burst("Fire", ["#FFD23F", "#FF5A1F"], 40, [4, 9], [0.4, 0.8], [0.4, 0.9], sound="boom")
     fire["id"] = 30
     fire["transform"] = {"position": [0, 0.7, 0]}
     smoke = burst("Smoke", ["#555555", "#999999"], 20, [1, 3], [0.8, 1.4], [0.8, 1.5], gravity=-0.1)
