@@ -35,6 +35,15 @@ void RopeConnector::ReleaseObjects() {
 
 // ---- RopeCollision ----
 
+namespace {
+// A disc's hit shapes sit on child objects of its body; the body's object carries the tag.
+bool IsDisc(const Collider& c) {
+    if (c.gameObject().CompareTag("Weapon")) return true;
+    Rigidbody* body = c.attachedRigidbody();
+    return body && body->gameObject().CompareTag("Weapon");
+}
+} // namespace
+
 void RopeCollision::Awake() {
     if (!solver) solver = GetComponent<RopeSolver>();
 }
@@ -55,7 +64,7 @@ void RopeCollision::Solver_OnCollision(RopeSolver& sender, const RopeCollisionRe
     for (const RopeContact& contact : e.contacts) {
         if (contact.distance >= 0.01f) continue;
         Collider* owner = sender.ColliderAt(contact.collider);
-        if (!owner || !owner->gameObject().CompareTag("Weapon")) continue;
+        if (!owner || !IsDisc(*owner)) continue;
         Rope* rope = sender.RopeOfParticle(contact.particle);
         if (!rope) continue;
         if (auto* connector = rope->GetComponent<RopeConnector>())

@@ -66,7 +66,8 @@ struct HungWeight : ObjectsTest::Level {
         world().world().EndActivationBatch();
     }
 
-    // A disc-like body tagged "Weapon" flying along +X through the rope at height y.
+    // A disc-like body tagged "Weapon" flying along +X through the rope at height y; as on the
+    // real disc, its hit shape is a trigger on an untagged child.
     GameObject* ThrowDisc(float y, const char* tag = "Weapon") {
         GameObject* disc = world().Create("Disc");
         disc->SetTag(tag);
@@ -74,7 +75,9 @@ struct HungWeight : ObjectsTest::Level {
         auto* body = disc->AddComponent<Rigidbody>();
         body->useGravity = false;
         body->mass = 1000;
-        disc->AddComponent<BoxCollider>()->size = {0.6f, 0.1f, 0.6f};
+        auto* shape = world().Create("Hit Shape", &disc->transform())->AddComponent<BoxCollider>();
+        shape->size = {0.8f, 0.2f, 0.8f};
+        shape->isTrigger = true;
         body->SetVelocity({20, 0, 0});
         return disc;
     }
