@@ -110,10 +110,10 @@ def portal(obj_id, name, position, rotation, other_id, color):
 
 
 def portal_pair():
-    # The exit turned half round: a disc going in through the front comes out of the exit's front.
+    # Both face the same way: a disc leaves the exit going on the way it entered.
     return {"id": 1, "name": "Portals", "children": [
         portal(10, "Portal In", [0, 0, 0], [0, 0, 0], 21, "#B44CFF"),
-        portal(20, "Portal Out", [6, 0, 0], [0, 180, 0], 11, "#FF8C2E")]}
+        portal(20, "Portal Out", [5, 0, 0], [0, 0, 0], 11, "#FF8C2E")]}
 
 
 def barrel():
@@ -152,7 +152,7 @@ def barrel_debris():
     children.append({"id": 20, "name": "Lid", "transform": {"position": [0, 1.35, 0]},
                      "components": [mesh("Cylinder", toon("#F2C94C"), radius=0.42, height=0.08),
                                     box_collider([0.7, 0.08, 0.7]), {"type": "Rigidbody", "fields": {"mass": 1}}]})
-    fire = burst("Fire", ["#FFD23F", "#FF5A1F"], 40, [4, 9], [0.4, 0.8], [0.4, 0.9], sound="boom")
+    fire = burst("Fire", ["#FFD23F", "#FF5A1F"], 40, [4, 9], [0.4, 0.8], [0.4, 0.9], sound="blast")
     fire["id"] = 30
     fire["transform"] = {"position": [0, 0.7, 0]}
     smoke = burst("Smoke", ["#555555", "#999999"], 20, [1, 3], [0.8, 1.4], [0.8, 1.5], gravity=-0.1)
