@@ -80,9 +80,9 @@ Engine::Image Render(Engine::GameWindow& window, const Preview& p, const Engine:
     } else {
         // The disc tipped towards the viewer so its face shows.
         auto* holder = world.CreateGameObject("Disc");
-        holder->transform().SetEulerAngles({-62, 0, 0});
+        holder->transform().SetEulerAngles({-68, 0, 0});
         world.Instantiate(*template_, &holder->transform());
-        camGo->transform().SetPosition({0, 0, -1.6f});
+        camGo->transform().SetPosition({0, 0, -1.12f});
         camGo->transform().LookAt(Engine::Vector3{0, 0, 0});
     }
     for (int i = 0; i < settleFrames; ++i) {
