@@ -184,6 +184,95 @@ def shop():
     ], id=1)
 
 
+# ----- gift box -----
+
+PURPLE = [0.55, 0.3, 0.95, 1]
+
+
+def video_button(bid, name, caption, color, y):
+    """A rewarded-video offer: the watch button and its "No, thanks" skip, which appears later."""
+    return node(name, [
+        rect((0.5, 0), pivot=(0.5, 0), pos=(0, y), size=(760, 360)),
+        {"type": "RewardedVideoButtonsUI", "fields": {"claimButton": bid + 1, "cancelButton": bid + 2,
+                                                       "hasCancel": True}},
+    ], [
+        node("Watch", [
+            rect((0.5, 1), pivot=(0.5, 1), pos=(0, 0), size=(700, 180)),
+            image(color, "ui/sample/Button.png"),
+            {"type": "Button", "fields": {"idleAnimation": True}},
+            {"type": "Shine", "fields": {"playOnEnable": False}},
+        ], [
+            node("Icon", [rect((0, 0.5), pivot=(0.5, 0.5), pos=(110, 6), size=(84, 84)),
+                          image(WHITE, {"atlas": "ui/sample/Icons", "sprite": "play"}, raycast=False)]),
+            label("Label", caption, 62, pos=(50, 6)),
+        ], id=bid + 1),
+        node("No Thanks", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(420, 100)),
+                           image([1, 1, 1, 0]), {"type": "Button"}],
+             [label("Label", "No, thanks", 46, PALE, BOOK)], id=bid + 2, active=False),
+    ], id=bid)
+
+
+def gift_box():
+    return node("Gift Box", [
+        {"type": "Canvas", "fields": {"sortingOrder": 45}},
+        {"type": "View", "fields": {"startHidden": True,
+                                    "showAnimation": {"duration": 0.35, "fade": True, "scale": True, "hiddenScale": 0.9},
+                                    "hideAnimation": {"duration": 0.2, "fade": True}}},
+        {"type": "AudioSource", "fields": {"playOnAwake": False}},
+        {"type": "GiftBoxUI", "fields": {"view": 1, "rewardedVideoButtonsBoostUI": 300,
+                                         "rewardedVideoButtonsClaimUI": 400, "giftBoxAnimation": 1,
+                                         "giftProgressPerLevel": 0.1, "giftProgressReward": 0.2}},
+        {"type": "GiftBoxAnimation", "fields": {"fillBoxParent": 100, "giftBoxParent": 200, "glow": 201,
+                                                "giftTop": 203, "giftBottom": 202, "item": 204, "audioSource": 1,
+                                                "drumrollClip": {"synth": "drumroll"}, "popClip": {"synth": "pop"},
+                                                "itemArriveClip": {"synth": "whoosh"}, "claimClip": {"synth": "coin"}}},
+    ], [
+        node("Background", [stretch(), image(WHITE, "ui/sample/Background.png")]),
+        node("Title", [rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -230), size=(900, 140)), text("GIFT BOX", 110, YELLOW)]),
+        node("Subtitle", [rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -350), size=(900, 70)),
+                          text("Win levels to unlock a new skin", 44, PALE, BOOK)]),
+        node("Fill Box", [
+            rect(pos=(0, 180), size=(900, 900)),
+            {"type": "GiftItemView", "fields": {"itemBgImage": 101, "itemFgImage": 102, "progressText": 103,
+                                                "currencySlider": 104, "comingSoon": "ui/items/ComingSoon.png",
+                                                "nextButton": 105}},
+        ], [
+            node("Halo", [rect(pos=(0, 60), size=(640, 640)), image([0.55, 0.3, 0.95, 0.35], shape="Circle", raycast=False)]),
+            node("Locked", [rect(pos=(0, 60), size=(560, 560)), image(WHITE, raycast=False)], [
+                node("Filled", [stretch(), image(WHITE, raycast=False, fillMethod="Vertical", fillOrigin=0,
+                                                 fillAmount=0)], id=102),
+            ], id=101),
+            node("Percent", [rect(pos=(0, -290), size=(600, 130)), text("0%", 112, WHITE)], id=103),
+            node("Bar", [
+                rect(pos=(0, -400), size=(760, 60)),
+                image(WHITE, "ui/sample/Track.png", raycast=False),
+                {"type": "Slider", "fields": {"interactable": False, "transition": "None", "fillRect": 1041,
+                                              "minValue": 0, "maxValue": 1, "value": 0}},
+            ], [
+                node("Fill Area", [stretch(8)], [
+                    node("Fill", [stretch(), image([0.24, 0.86, 0.59, 1], shape="RoundedRectangle", radius=22,
+                                                   raycast=False)], id=1041),
+                ]),
+            ], id=104),
+            node("Next", [rect(pos=(0, -560), size=(560, 160)), image([0.24, 0.78, 0.40, 1], "ui/sample/Button.png"),
+                          {"type": "Button", "fields": {"onClick": [{"target": 1, "component": "GiftBoxUI",
+                                                                     "method": "MoveToNextLevel"}]}}],
+                 [label("Label", "NEXT", 64)], id=105, active=False),
+        ], id=100),
+        node("Box", [rect(pos=(0, 120), size=(900, 900))], [
+            node("Glow", [rect(pos=(0, 150), size=(1000, 1000)), image([1, 0.85, 0.35, 0.8], "ui/items/Glow.png",
+                                                                        raycast=False)], id=201, active=False),
+            node("Bottom", [rect(pos=(0, 0), size=(420, 300)), image(WHITE, "ui/items/BoxBottom.png", raycast=False)],
+                 id=202),
+            node("Top", [rect(pivot=(0.5, 0), pos=(0, 118), size=(480, 240)),
+                         image(WHITE, "ui/items/BoxTop.png", raycast=False)], id=203),
+            node("Item", [rect(pos=(0, 170), size=(520, 520)), image(WHITE, raycast=False)], id=204),
+        ], id=200, active=False),
+        video_button(300, "Boost Offer", "BOOST +20%", [0.24, 0.78, 0.40, 1], 150),
+        video_button(400, "Claim Offer", "OPEN IT!", PURPLE, 150),
+    ], id=1)
+
+
 def dump(value, depth=0):
     """JSON with one key per line, but short arrays and objects of plain values on one line."""
     pad = "  " * (depth + 1)
@@ -198,7 +287,7 @@ def dump(value, depth=0):
 
 
 def main():
-    for name, doc in (("Slot", slot()), ("Shop", shop())):
+    for name, doc in (("Slot", slot()), ("Shop", shop()), ("GiftBox", gift_box())):
         with open(os.path.join(ROOT, "prefabs", "items", name + ".json"), "w") as f:
             f.write(dump(doc) + "\n")
 

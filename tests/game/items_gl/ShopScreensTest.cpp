@@ -18,6 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
 #include "game/flow/GameRoot.h"
+#include "game/items/GiftBoxUI.h"
 #include "game/items/ItemsStorage.h"
 #include "game/items/ShopViewUI.h"
 #include "game/persistence/StorageManager.h"
@@ -138,6 +139,34 @@ TEST_F(ShopScreens, BothTabsShowTheirPreviewsAndTheRouletteFlashesMidPurchase) {
     Step(20);
     Frame("shop_bought");
     EXPECT_EQ(Progress().Currency(), 1280 - 150);
+}
+
+TEST_F(ShopScreens, TheGiftBoxFillsThenWaitsClosedAndOpensOnTheWonSkin) {
+    Progress().SetGiftProgress(0.3f);
+    Engine::GameObject* go = Spawn("prefabs/items/GiftBox");
+    ASSERT_TRUE(go);
+    Step();
+    auto* box = go->GetComponent<GiftBoxUI>();
+    box->ShowView();
+    Step(60);
+    Frame("gift_progress");
+    EXPECT_EQ(box->giftItemView()->progressText->text, "40%");
+
+    // The visit that fills the bar: the next gift skin is won and waits in the closed box.
+    Progress().SetGiftProgress(0.95f);
+    box->ShowView();
+    Step(70);
+    EXPECT_TRUE(box->giftBoxAnimation->giftBoxParent->activeSelf());
+    Frame("gift_closed");
+
+    // The claim video paid: the box opens on the skin.
+    box->ShowGift();
+    Step(60);
+    Frame("gift_opening");
+    for (int i = 0; i < 45 * 4 && box->giftBoxAnimation->opening(); ++i)
+        Step();
+    EXPECT_FALSE(box->giftBoxAnimation->opening());
+    Frame("gift_opened");
 }
 
 } // namespace
