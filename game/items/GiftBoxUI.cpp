@@ -59,7 +59,8 @@ void GiftItemView::Inject(Engine::Injector& injector) {
               injector.TryResolve<StorageManager>());
 }
 
-void GiftItemView::Construct(ItemsManager* itemsManager, ItemsStorage* itemStorage, StorageManager* storageManager) {
+void GiftItemView::Construct(ItemsManager* itemsManager, ItemsStorage* itemStorage,
+                             StorageManager* storageManager) {
     _itemsManager = itemsManager;
     _itemStorage = itemStorage;
     _storageManager = storageManager;
@@ -135,8 +136,8 @@ void GiftItemView::ShowProgress(std::function<void()> callback) {
         Engine::UI::Slider* slider = currencySlider.get();
         slider->SetValue(_initProgress, false);
         _sliderTween = Engine::Tween::To(
-            slider, [slider] { return slider->value(); }, [slider](float v) { slider->SetValue(v, false); }, target,
-            1.0f);
+            slider, [slider] { return slider->value(); }, [slider](float v) { slider->SetValue(v, false); },
+            target, 1.0f);
     }
     if (itemFgImage) {
         Engine::UI::Image* fill = itemFgImage.get();
@@ -213,7 +214,8 @@ void GiftBoxAnimation::Claim(std::function<void()> callback) {
     _sequence.Kill();
     _sequence = Engine::Sequence::Create().SetUpdate(true);
     if (giftBoxParent)
-        _sequence.Append(Engine::Tween::ShakeScale(giftBoxParent->transform(), 1, Engine::Vector3{1}, 10, 90, true));
+        _sequence.Append(
+            Engine::Tween::ShakeScale(giftBoxParent->transform(), 1, Engine::Vector3{1}, 10, 90, true));
     if (giftTop) {
         _sequence.Append(
             Engine::Tween::LocalMoveY(giftTop->transform(), 1500, 0.5f).OnStart([this] { Play(popClip); }));

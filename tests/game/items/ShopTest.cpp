@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "LevelRig.h"
 #include "engine/content/ContentCache.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/KeyValueStore.h"
@@ -25,50 +26,15 @@
 
 namespace {
 
-using namespace Korvel::Items;
-using ActiveItemChanged = ItemsInstaller::ItemSignals::ActiveItemChanged;
+using namespace ItemsTest;
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public ItemsTest::LevelRig {
 protected:
-    void SetUp() override {
-        Engine::DataFolder::Set(_dir.path());
-        _tw = std::make_unique<::Test::TestWorld>();
-        root().BuildGlobal();
-        ASSERT_TRUE(world().GetSubsystem<Engine::SceneManager>().LoadScene("1"));
-        _tw->Step(2);
-        bus().Subscribe<Korvel::ShopItemUnlockSignal>(
-            this, std::function<void(const Korvel::ShopItemUnlockSignal&)>([this](const auto& s) { unlocks.push_back(s); }));
-        bus().Subscribe<ActiveItemChanged>(
-            this, std::function<void(const ActiveItemChanged&)>([this](const auto& s) { selections.push_back(s); }));
-    }
-    void TearDown() override {
-        bus().UnsubscribeAll(this);
-        _tw.reset();
-        Engine::KeyValueStore::CloseDefault();
-        Engine::Prefs::Close();
-    }
-
-    Engine::World& world() { return _tw->world(); }
-    Korvel::GameRoot& root() { return world().GetSubsystem<Korvel::GameRoot>(); }
-    Engine::SignalBus& bus() { return root().bus(); }
-    ItemsStorage& storage() { return *root().global().Resolve<ItemsStorage>(); }
-    ItemsManager& manager() { return *root().global().Resolve<ItemsManager>(); }
-    Korvel::StorageManager& progress() { return *root().storageManager(); }
-
     ShopViewUI& OpenShop() {
-        Engine::ContentError error;
-        Engine::GameObject* t = world().GetSubsystem<Engine::ContentCache>().LoadPrefab("prefabs/items/Shop", error);
-        EXPECT_TRUE(t) << error.Message();
-        shop = world().Instantiate(*t)->GetComponent<ShopViewUI>();
-        _tw->Step();
+        shop = Spawn("prefabs/items/Shop")->GetComponent<ShopViewUI>();
         Tap(shop->shopButton->transform());
         _tw->Step(15);
         return *shop;
-    }
-    void Tap(Engine::Transform& t) {
-        Engine::Vector3 at = t.position();
-        Engine::Input::SimulateTap({at.x, at.y});
-        _tw->Step(2);
     }
     ShopBodyUI& body() { return *shop->tabButtonsParentUI->shopBodyUI; }
     ItemLoaderUI& page() { return *body().ActiveItemLoader(); }
@@ -91,11 +57,7 @@ protected:
         return *page().itemViewerUis[0];
     }
 
-    ::Test::TempDir _dir;
-    std::unique_ptr<::Test::TestWorld> _tw;
     ShopViewUI* shop = nullptr;
-    std::vector<Korvel::ShopItemUnlockSignal> unlocks;
-    std::vector<ActiveItemChanged> selections;
 };
 
 TEST_F(ShopTest, ABuyTapPaysAndUnlocksOneLockedShopItemOfTheShownTypeThroughTheRoulette) {
@@ -127,7 +89,8 @@ TEST_F(ShopTest, ABuyTapPaysAndUnlocksOneLockedShopItemOfTheShownTypeThroughTheR
     EXPECT_EQ(buy(1).costText->text, "250");
     EXPECT_TRUE(buy(1).BuyButtonInteraction());
     EXPECT_TRUE(SlotOf(won).selectionImg->gameObject().activeSelf());
-    EXPECT_FALSE(SlotOf(won).randomSelectionImg->gameObject().activeSelf()) << "highlights are off after the win";
+    EXPECT_FALSE(SlotOf(won).randomSelectionImg->gameObject().activeSelf())
+        << "highlights are off after the win";
 }
 
 TEST_F(ShopTest, WithoutTheCurrencyTheButtonIsOffAndABuyChangesNothing) {
@@ -208,7 +171,7 @@ TEST_F(ShopTest, OnlyOwnedSlotsSelectAndAnUnclaimedGiftShowsItsMarker) {
     EXPECT_TRUE(SlotOf(4).selectionImg->gameObject().activeSelf());
     EXPECT_FALSE(SlotOf(0).selectionImg->gameObject().activeSelf());
 
-    Tap(SlotOf(2).transform()); // locked
+    Tap(SlotOf(2).transform());           // locked
     Tap(SlotOf(gift.itemId).transform()); // won but unclaimed
     EXPECT_EQ(storage().GetActiveItem(0), 4);
     EXPECT_EQ(selections.size(), 1u);

@@ -84,7 +84,9 @@ protected:
             Engine::WritePng(std::string(dir) + "/" + name + ".png", img);
         return img;
     }
-    ItemsStorage& Storage() { return *_world->GetSubsystem<Korvel::GameRoot>().global().Resolve<ItemsStorage>(); }
+    ItemsStorage& Storage() {
+        return *_world->GetSubsystem<Korvel::GameRoot>().global().Resolve<ItemsStorage>();
+    }
     Korvel::StorageManager& Progress() { return *_world->GetSubsystem<Korvel::GameRoot>().storageManager(); }
 
     static inline std::unique_ptr<Engine::GameWindow> s_window;
