@@ -79,14 +79,14 @@ DISCS = [
     ("Ember", [blade("#FF7A1A", "#B8360F"), hub("#FFD23F"), rim("#FFD23F", minor=0.012)]),
     ("Ocean", [rim("#1E8BFF", radius=0.17, minor=0.04), hub("#BFE6FF", radius=0.05, height=0.02)]),
     ("Saw", [blade("#9AA5B1", "#5B6672", radius=0.17), hub("#E0B43A")]
-     + ring_of("Tooth", 10, 0.175, "Box", toon("#D6DDE4", "#7D8893"), size=(0.05, H, 0.05), tilt=45)),
+     + ring_of("Tooth", 10, 0.175, "Box", toon("#D6DDE4", "#7D8893"), size=(0.05, H * 0.9, 0.05), tilt=45)),
     ("Mint", [blade("#3DDC97", "#1D8A5B"), rim("#FFFFFF", radius=0.12, minor=0.014, y=0.016, name="Inner"),
               hub("#1D8A5B", radius=0.04)]),
     ("Shuriken", [hub("#4A2C6F", radius=0.07)]
      + ring_of("Point", 4, 0.1, "Box", toon("#2A2038", "#120C1A"), size=(0.2, H * 0.8, 0.07), tilt=35)),
     ("Candy", [blade("#FF6FB5", "#C23C82"), rim("#FFFFFF", radius=0.15, minor=0.013, y=0.016, name="Stripe1"),
                rim("#FFFFFF", radius=0.08, minor=0.013, y=0.016, name="Stripe2"), hub("#FFE066", radius=0.035)]),
-    ("Gold", [blade("#FFC93C", "#B07D12"), hub("#8C5E0A"), rim("#FFF1B8", minor=0.01)]),
+    ("Gold", [blade("#FFC93C", "#B07D12"), hub("#8C5E0A"), rim("#FFF1B8", radius=R + 0.006, minor=0.012)]),
     ("Frost", [blade("#BFF3FF", "#6BB8D6"), hub("#FFFFFF", radius=0.05)]
      + ring_of("Spike", 6, 0.2, "Box", toon("#FFFFFF", "#9FD8EA"), size=(0.07, H * 0.7, 0.035), tilt=0)),
     # Gift-box discs.

@@ -119,6 +119,12 @@ bool WritePictures(const fs::path& root, const Preview& p, const Engine::Image& 
     for (const auto& [file, img] : {std::pair{p.fg, &fg}, std::pair{p.bg, &bg}}) {
         fs::path out = root / file;
         fs::create_directories(out.parent_path());
+        // The rasteriser may move an edge pixel by a unit between runs; a picture that is the same
+        // but for that is left as it is, so a rerun over unchanged models changes no file.
+        if (auto old = Engine::ReadPng(out.string())) {
+            Engine::ImageDifference d = Engine::CompareImages(*old, *img, 4);
+            if (d.sameSize && d.pixelsOverTolerance <= size_t(img->width * img->height / 500)) continue;
+        }
         std::string why;
         if (!Engine::WritePng(out.string(), *img, &why)) {
             error = out.string() + ": " + why;
