@@ -4,6 +4,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
+#include "game/enemies/Accessory.h"
+#include "game/enemies/EnemiesTrigger.h"
+#include "game/enemies/EnemyCharacter.h"
+#include "game/enemies/EnemySlice.h"
+#include "game/enemies/EnemyStats.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelManager.h"
@@ -78,7 +83,21 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
         .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
+    BindEnemyNeighbours(container);
     DeclareSignals(*container.Bus());
+}
+
+// Each enemy component is handed its neighbours relative to its own object.
+void LevelInstaller::BindEnemyNeighbours(Engine::Container& container) {
+    using namespace Vantor;
+    container.Bind<Enemy>().FromComponentSibling().AsTransient();
+    container.Bind<EnemyCharacter>().FromComponentInChildren(false).AsTransient();
+    container.Bind<EnemyStats>().FromComponentSibling().AsTransient();
+    container.Bind<EnemySlice>().FromComponentSibling().AsTransient();
+    container.Bind<EnemiesTrigger>().FromComponentInParents(true).AsTransient();
+    container.Bind<RagdollHolder>().FromComponentSibling().AsTransient();
+    container.BindList<AccessoryBase>().FromComponentsInChildren(true).AsTransient();
+    container.BindList<AccessoryPicker>().FromComponentsInChildren(false).AsTransient();
 }
 
 void LevelInstaller::DeclareSignals(Engine::SignalBus& bus) {

@@ -55,6 +55,7 @@ public:
     // and the scene's LevelManager, then declares the thirteen level signals (all optional).
     void InstallBindings(Engine::Container& container);
     static void DeclareSignals(Engine::SignalBus& bus);
+    static void BindEnemyNeighbours(Engine::Container& container);
 };
 
 namespace Items {
