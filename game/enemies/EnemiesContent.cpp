@@ -1,18 +1,32 @@
 // Authored fields of the enemy and hostage components, for scene and prefab files.
 #include "engine/content/ComponentRegistry.h"
+#include "engine/di/Container.h"
 #include "game/enemies/Accessory.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyAnimation.h"
 #include "game/enemies/EnemyCharacter.h"
 #include "game/enemies/EnemyColors.h"
 #include "game/enemies/EnemyMarkers.h"
 #include "game/enemies/EnemyReaction.h"
+#include "game/enemies/EnemySaucerMover.h"
 #include "game/enemies/EnemySlice.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/EnemyWeapon.h"
+#include "game/enemies/SkinConfig.h"
 #include "game/enemies/Victim.h"
 
 namespace Vantor {
+
+void CharacterPicker::Inject(Engine::Injector& injector) {
+    _skinConfig = injector.TryResolve<Korvel::SkinConfig>();
+}
+void HandPicker::Inject(Engine::Injector& injector) {
+    _skinConfig = injector.TryResolve<Korvel::SkinConfig>();
+}
+
+REGISTER_COMPONENT(CharacterPicker) { fields.Add("characters", &CharacterPicker::characters); }
+REGISTER_COMPONENT(HandPicker) { fields.Add("hands", &HandPicker::hands); }
 
 REGISTER_COMPONENT(EnemiesTrigger) { fields.Add("trigger", &EnemiesTrigger::trigger); }
 REGISTER_COMPONENT(Enemy) {}
@@ -83,6 +97,32 @@ REGISTER_COMPONENT(EnemyWeaponMelee) {}
 REGISTER_COMPONENT(EnemyWeaponRange) {
     fields.Add("shootablePrefab", &EnemyWeaponRange::shootablePrefab)
         .Add("shootableOrigin", &EnemyWeaponRange::shootableOrigin);
+}
+
+REGISTER_COMPONENT(EnemySaucerMover) {
+    fields.Add("moveSpeed", &EnemySaucerMover::moveSpeed).Add("bounds", &EnemySaucerMover::bounds);
+}
+REGISTER_COMPONENT(EnemySensor) { fields.Add("touchCollider", &EnemySensor::touchCollider); }
+
+REGISTER_COMPONENT(EnemyAnimator) { fields.Add("animator", &EnemyAnimator::animator); }
+REGISTER_COMPONENT(EnemyAnimationShielded) { fields.Add("animator", &EnemyAnimationShielded::animator); }
+
+namespace {
+template <class T>
+void DriverFields(Engine::ComponentFields<T>& f) {
+    f.Add("taunts", &T::taunts)
+        .Add("idle", &T::idle)
+        .Add("walk", &T::walk)
+        .Add("aim", &T::aim)
+        .Add("attack", &T::attack);
+}
+} // namespace
+
+REGISTER_COMPONENT(EnemyAnimationDriver) { DriverFields(fields); }
+REGISTER_COMPONENT(EnemyAnimationDriverShielded) {
+    DriverFields(fields);
+    fields.Add("shieldMask", &EnemyAnimationDriverShielded::shieldMask)
+        .Add("hit", &EnemyAnimationDriverShielded::hit);
 }
 
 } // namespace Vantor

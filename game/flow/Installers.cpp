@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "engine/anim/ClipPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "game/enemies/Accessory.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/EnemyCharacter.h"
+#include "game/enemies/EnemySaucerMover.h"
 #include "game/enemies/EnemySlice.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/flow/GameManager.h"
@@ -81,6 +83,9 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
     container.Bind<GameConfig>()
         .FromInstance(container.Own(std::make_unique<GameConfig>(gameConfig)))
         .AsSingle();
+    container.Bind<SkinConfig>()
+        .FromInstance(container.Own(std::make_unique<SkinConfig>(skinConfig)))
+        .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
     BindEnemyNeighbours(container);
@@ -96,6 +101,9 @@ void LevelInstaller::BindEnemyNeighbours(Engine::Container& container) {
     container.Bind<EnemySlice>().FromComponentSibling().AsTransient();
     container.Bind<EnemiesTrigger>().FromComponentInParents(true).AsTransient();
     container.Bind<RagdollHolder>().FromComponentSibling().AsTransient();
+    container.Bind<EnemySensor>().FromComponentSibling().AsTransient();
+    // The animation playback component next to its user (the enemy clip driver, the hand).
+    container.Bind<Engine::ClipPlayer>().FromComponentSibling().AsTransient();
     container.BindList<AccessoryBase>().FromComponentsInChildren(true).AsTransient();
     container.BindList<AccessoryPicker>().FromComponentsInChildren(false).AsTransient();
 }

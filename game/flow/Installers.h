@@ -6,6 +6,7 @@
 // declares the item signal. Services of other subsystems are bound here as they are built.
 #include <cstdint>
 
+#include "game/enemies/SkinConfig.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
@@ -50,6 +51,7 @@ public:
 class LevelInstaller {
 public:
     GameConfig gameConfig;
+    SkinConfig skinConfig;
 
     // Binds a new AnalyticsManager (injected when the container is built), the level's GameConfig
     // and the scene's LevelManager, then declares the thirteen level signals (all optional).
