@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Random.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/tween/Tween.h"
@@ -29,8 +30,22 @@ void TweenColor(Renderer& r, const MaterialPtr& m, const Color& to, float second
 
 } // namespace
 
+namespace {
+
+// A figure builds its body when it wakes, so a prefab cannot name it: a renderer left empty on the
+// figure's own object means the figure's body.
+SkinnedMeshRenderer* FigureBody(const Component& c) {
+    auto* figure = c.GetComponent<Figure>();
+    if (!figure) return nullptr;
+    if (!figure->built()) figure->Build();
+    return figure->body();
+}
+
+} // namespace
+
 void DeadableRenderer::Awake() {
     if (!rend) rend = GetComponent<Renderer>();
+    if (!rend) rend = FigureBody(*this);
 }
 
 void DeadableRenderer::SetDead(const Color& body, const Color& section, bool isSliced) {
@@ -53,11 +68,11 @@ void DeadableRenderer::SetDead(const Color& body, const Color& section, bool isS
 
 void SkinRenderer::Awake() {
     if (!skinnedMeshRenderer) skinnedMeshRenderer = GetComponent<SkinnedMeshRenderer>();
+    if (!skinnedMeshRenderer) skinnedMeshRenderer = FigureBody(*this);
 }
 
 void SkinRenderer::SetColor(const Color& color) {
     SkinnedMeshRenderer* r = skinnedMeshRenderer.get();
-    if (!r) r = (skinnedMeshRenderer = GetComponent<SkinnedMeshRenderer>()).get();
     if (!r) return;
     if (MaterialPtr m = r->MaterialAt(skinMatIndex)) m->SetColor("_Color", color);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/Figure.h"
 
 namespace Vantor {
 
@@ -14,7 +15,23 @@ void EnemyReaction::Activate() {
 
 void EnemyReaction::Deactivate() { _reaction = Reaction::Hit; }
 
-void EnemyReactionFace::Awake() { _enemyReaction = GetComponentInParent<EnemyReaction>(true); }
+void EnemyReactionFace::Awake() {
+    _enemyReaction = GetComponentInParent<EnemyReaction>(true);
+    // With no faces authored, a figure on this object lends the three it builds on its head.
+    if (normalRenderers.empty() && hitRenderers.empty() && dodgeRenderers.empty())
+        if (auto* figure = GetComponent<Figure>()) {
+            if (!figure->built()) figure->Build();
+            if (Transform* head = figure->Bone(FigureBones::Head))
+                if (Transform* face = head->Find("Face")) {
+                    auto take = [face](const char* name, std::vector<Ref<GameObject>>& list) {
+                        if (Transform* t = face->Find(name)) list.emplace_back(&t->gameObject());
+                    };
+                    take("Normal", normalRenderers);
+                    take("Hit", hitRenderers);
+                    take("Happy", dodgeRenderers);
+                }
+        }
+}
 
 void EnemyReactionFace::OnEnable() {
     if (EnemyReaction* r = _enemyReaction.get())
