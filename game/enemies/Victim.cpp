@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/character/Ragdoll.h"
 #include "engine/di/Container.h"
+#include "engine/render/Figure.h"
 #include "engine/di/SignalBus.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/enemies/EnemiesTrigger.h"
@@ -28,6 +29,11 @@ void Victim::Start() {
     _victimCharacter = GetComponentInChildren<VictimCharacter>(true);
     _animator = GetComponentInChildren<Animator>(false);
     if (!enemySlice) enemySlice = GetComponent<EnemySlice>();
+    // Shots aim at the figure's head point when no head is authored (the figure builds it on waking).
+    if (!head)
+        if (auto* figure = GetComponentInChildren<Figure>(true))
+            if (Transform* bone = figure->Bone(FigureBones::Head))
+                if (Transform* point = bone->Find("HeadPoint")) head = point;
     bool showNoThreat = _gameConfig ? _gameConfig->playerVariables.showNoThreatVictim : true;
     if (!underThreat && !showNoThreat) gameObject().SetActive(false);
 }
