@@ -8,8 +8,11 @@
 #include "game/enemies/EnemyCharacter.h"
 #include "game/enemies/EnemyColors.h"
 #include "game/enemies/EnemyMarkers.h"
+#include "game/enemies/EnemyMover.h"
 #include "game/enemies/EnemyReaction.h"
 #include "game/enemies/EnemySaucerMover.h"
+#include "game/enemies/EnemyShootable.h"
+#include "game/enemies/EnemyShooter.h"
 #include "game/enemies/EnemySlice.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/EnemyWeapon.h"
@@ -102,6 +105,30 @@ REGISTER_COMPONENT(EnemyWeaponRange) {
 REGISTER_COMPONENT(EnemySaucerMover) {
     fields.Add("moveSpeed", &EnemySaucerMover::moveSpeed).Add("bounds", &EnemySaucerMover::bounds);
 }
+REGISTER_COMPONENT(EnemyMover) {
+    fields.Add("canMove", &EnemyMover::canMove)
+        .Add("moveSpeed", &EnemyMover::moveSpeed)
+        .Add("canRotate", &EnemyMover::canRotate)
+        .Add("rotationSpeed", &EnemyMover::rotationSpeed);
+}
+
+DR_ENUM_NAMES(EnemyShooter::ShootTarget, {"Player", EnemyShooter::ShootTarget::Player},
+              {"Victim", EnemyShooter::ShootTarget::Victim})
+
+REGISTER_COMPONENT(EnemyShooter) {
+    fields.Add("repeatAfter", &EnemyShooter::repeatAfter)
+        .Add("shootAfterActivation", &EnemyShooter::shootAfterActivation)
+        .Add("shootableSpeed", &EnemyShooter::shootableSpeed)
+        .Add("canShoot", &EnemyShooter::canShoot)
+        .Add("shootTarget", &EnemyShooter::shootTarget)
+        .Add("victimTarget", &EnemyShooter::victimTarget)
+        .Add("rotateToTarget", &EnemyShooter::rotateToTarget)
+        .Add("rotationSpeed", &EnemyShooter::rotationSpeed)
+        .Add("rotateY", &EnemyShooter::rotateY);
+}
+
+REGISTER_COMPONENT(EnemyShootable) { fields.Add("sizeIncreaseFactor", &EnemyShootable::sizeIncreaseFactor); }
+
 REGISTER_COMPONENT(EnemySensor) { fields.Add("touchCollider", &EnemySensor::touchCollider); }
 
 REGISTER_COMPONENT(EnemyAnimator) { fields.Add("animator", &EnemyAnimator::animator); }

@@ -1,14 +1,17 @@
 #include "game/enemies/EnemyAuthoring.h"
 
+#include "engine/character/RagdollSetter.h"
 #include "engine/core/Scene.h"
+#include "engine/slicer/SlicerBase.h"
 #include "game/enemies/EnemyCharacter.h"
+#include "game/enemies/EnemyShooter.h"
 
 namespace Vantor {
 
 using namespace Engine;
 
-const char* const kEnemyCommandList =
-    "enemy-get-references, enemy-update-references, enemy-setup-ragdoll, enemy-check, enemy-validate-shooters";
+const char* const kEnemyCommandList = "enemy-get-references, enemy-update-references, enemy-setup-ragdoll, "
+                                      "enemy-check, enemy-validate-shooters";
 
 namespace {
 
@@ -53,7 +56,8 @@ std::string RunEnemyCommand(Scene& scene, const std::string& command) {
         for (auto* c : characters) {
             std::string missing = MissingParts(*c);
             if (!missing.empty())
-                report += (report.empty() ? "" : "; ") + ("'" + c->gameObject().name() + "' lacks " + missing);
+                report +=
+                    (report.empty() ? "" : "; ") + ("'" + c->gameObject().name() + "' lacks " + missing);
         }
         if (!report.empty()) return "enemy-check: " + report;
     } else {

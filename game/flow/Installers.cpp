@@ -5,6 +5,8 @@
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/enemies/Accessory.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/EnemyCharacter.h"
@@ -16,10 +18,14 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
+#include "game/player/Player.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/FeedbackManager.h"
 #include "game/services/RateGame.h"
+#include "game/weapon/KnifeSliceableAsync.h"
+#include "game/weapon/SlicedObjects.h"
+#include "game/weapon/WeaponShooter.h"
 
 namespace Korvel {
 
@@ -88,6 +94,8 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
         .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
+    container.Bind<Vantor::Player>().FromComponentInHierarchy().AsSingle();
+    container.Bind<Vantor::WeaponShooter>().FromComponentInHierarchy().AsSingle();
     BindEnemyNeighbours(container);
     DeclareSignals(*container.Bus());
 }
@@ -104,6 +112,12 @@ void LevelInstaller::BindEnemyNeighbours(Engine::Container& container) {
     container.Bind<EnemySensor>().FromComponentSibling().AsTransient();
     // The animation playback component next to its user (the enemy clip driver, the hand).
     container.Bind<Engine::ClipPlayer>().FromComponentSibling().AsTransient();
+    // Bodies, colliders and slicing parts next to their users (shots, held weapons, accessories,
+    // cut props, the disc).
+    container.Bind<Engine::Rigidbody>().FromComponentSibling().AsTransient();
+    container.Bind<Engine::Collider>().FromComponentSibling().AsTransient();
+    container.Bind<KnifeSliceableAsync>().FromComponentSibling().AsTransient();
+    container.Bind<CreatedObjectSliced>().FromComponentSibling().AsTransient();
     container.BindList<AccessoryBase>().FromComponentsInChildren(true).AsTransient();
     container.BindList<AccessoryPicker>().FromComponentsInChildren(false).AsTransient();
 }
