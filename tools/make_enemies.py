@@ -2,6 +2,7 @@
 """Writes the enemy and hostage prefabs (content/prefabs/enemies/) from the character prefabs.
 
     tools/make_enemies.py            # writes content/prefabs/enemies/*.json
+    tools/make_enemies.py --check    # writes nothing; exits 1 when a file would change
 
 Each prefab is an enemy root (its kind, kill record, cut record, reaction and behaviour) over a
 copy of the character prefab of the same kind (figure, controller, ragdoll, slicer), to which it
@@ -206,14 +207,21 @@ def happy_burst(ids, s):
 
 
 def shot():
+    """The shooter's slow shot: cut by the disc like a prop, greyed and split when it is."""
     ids = Ids()
-    return {"id": ids.take(), "name": "Shot", "tag": "Obstacle", "layer": 9,
+    root = ids.take()
+    renderer = ids.take()
+    return {"id": root, "name": "Shot", "tag": "Obstacle", "layer": 9,
             "components": [
                 mesh("Sphere", [{"shader": "Toon", "colors": {"_Color": "#FF7A1A"}, "floats": {"_Outline": 0.02}}],
                      radius=0.22),
+                {"type": "MeshRenderer", "id": renderer},
                 {"type": "SphereCollider", "fields": {"radius": 0.22, "isTrigger": True}},
                 {"type": "Rigidbody", "fields": {"mass": 0.2, "useGravity": False, "isKinematic": True}},
-                {"type": "EnemyShootable", "fields": {"sizeIncreaseFactor": 1.5}}],
+                {"type": "EnemyShootable", "fields": {"sizeIncreaseFactor": 1.5}},
+                {"type": "KnifeSliceableAsync"},
+                {"type": "DiscObjectSlicer", "fields": {"asynchronously": True}},
+                {"type": "CreatedObjectSliced", "fields": {"meshRenderer": renderer, "deadColorMatIndex": 0}}],
             "children": [
                 {"id": ids.take(), "name": "Glow", "components": [
                     mesh("Sphere", [{"shader": "Unlit", "colors": {"_Color": "#FFE08A"}}], radius=0.12)]},
@@ -240,6 +248,7 @@ PREFABS = {
 
 
 def main():
+    check = "--check" in sys.argv[1:]
     os.makedirs(OUT, exist_ok=True)
     changed = 0
     for name, make in PREFABS.items():
@@ -247,10 +256,16 @@ def main():
         path = os.path.join(OUT, name + ".json")
         old = open(path).read() if os.path.exists(path) else None
         if old != text:
+            changed += 1
+            if check:
+                print(f"{path} would change")
+                continue
             with open(path, "w") as f:
                 f.write(text)
-            changed += 1
+    if check:
+        return 1 if changed else 0
     print(f"{changed} of {len(PREFABS)} enemy prefabs written")
+    return 0
 
 
 if __name__ == "__main__":

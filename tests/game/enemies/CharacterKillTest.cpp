@@ -73,7 +73,7 @@ TEST_F(EncounterFixture, AKnockOverTurnsTheFigureIntoARagdollFromRestAndPushesIt
 
 TEST_F(EncounterFixture, ACutKillsOnceAndThrowsTheUpperHalfUp) {
     Enemy* e = MakeEnemy<EnemyStatic>("runner");
-    e->gameObject().transform().SetPosition({0, 0, 5});
+    e->transform().SetPosition({0, 0, 5});
     tw.StepSeconds(0.2f);
     Wake();
     e->GetEnemySlice()->SetSliceDirection({0, 0, 1});
@@ -100,8 +100,9 @@ TEST_F(EncounterFixture, ACutKillsOnceAndThrowsTheUpperHalfUp) {
         forward += rb->velocity().z;
     EXPECT_GT(forward / upperBodies.size(), 1.0f) << "and along the cut";
     EXPECT_LT(MeanUpwardSpeed(lower->GetComponentsInChildren<Rigidbody>(true)), 1.0f) << "the legs just fall";
+    Ref<Enemy> alive = e;
     tw.StepSeconds(10.1f);
-    EXPECT_TRUE(e->IsDestroying() || !Ref<Enemy>(e)) << "gone ten seconds after death";
+    EXPECT_FALSE(alive) << "gone ten seconds after death";
 }
 
 TEST_F(EncounterFixture, ACutHostageFailsTheLevelFromBothPieces) {

@@ -7,8 +7,10 @@
 #include "game/enemies/EnemyCharacter.h"
 #include "game/enemies/EnemyColors.h"
 #include "game/enemies/EnemyReaction.h"
+#include "game/enemies/EnemyShooter.h"
 #include "game/enemies/EnemySlice.h"
 #include "game/enemies/Victim.h"
+#include "game/player/Player.h"
 #include "game/weapon/RagdollHolder.h"
 
 namespace EnemyTest {
@@ -29,6 +31,11 @@ EncounterFixture::EncounterFixture() {
         Batch b(*this);
         trigger = tw.Create("Trigger")->AddComponent<EnemiesTrigger>();
         trigger->trigger = 7;
+        auto* rider = tw.Create("Player");
+        player = rider->AddComponent<Player>();
+        auto* head = tw.Create("Head", &rider->transform());
+        head->transform().SetLocalPosition({0, 1.6f, 0});
+        player->playerHead = &head->transform();
     }
     trigger->onComplete.Add([this] { ++completes; });
     bus->Subscribe<GameSignals::EnemySlicedPerfectSignal>(
@@ -111,6 +118,23 @@ Victim* EncounterFixture::MakeHostage(const std::string& figure) {
     model->AddComponent<EnemyReactionFace>();
     model->AddComponent<RagdollHolder>();
     return victim;
+}
+
+EnemyShooter* EncounterFixture::MakeShooter(Vector3 at) {
+    auto* shooter = MakeEnemy<EnemyShooter>();
+    shooter->transform().SetPosition(at);
+    ContentError error;
+    GameObject* shot = Resources::Load<GameObject>(tw.world(), "prefabs/enemies/Shot.json", &error);
+    if (!shot) ADD_FAILURE() << error.Message();
+    Batch b(*this);
+    auto* gun = tw.Create("Gun", &CharacterOf(*shooter)->transform());
+    gun->transform().SetLocalPosition({0.3f, 1.3f, 0.2f});
+    auto* range = gun->AddComponent<EnemyWeaponRange>();
+    range->shootablePrefab = shot;
+    auto* muzzle = tw.Create("Muzzle", &gun->transform());
+    muzzle->transform().SetLocalPosition({0, 0, 0.3f});
+    range->shootableOrigin = &muzzle->transform();
+    return shooter;
 }
 
 EnemyCharacter* EncounterFixture::CharacterOf(Enemy& e) {

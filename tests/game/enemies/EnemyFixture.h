@@ -16,6 +16,8 @@
 #include "support/TestWorld.h"
 
 namespace Vantor {
+class Player;
+class EnemyShooter;
 class EnemyCharacter;
 class Victim;
 class VictimCharacter;
@@ -58,6 +60,8 @@ protected:
         return e;
     }
     Vantor::Victim* MakeHostage(const std::string& figure = "");
+    // A shooter on a plain model holding a gun that fires the shipped shot.
+    Vantor::EnemyShooter* MakeShooter(Engine::Vector3 at);
     Vantor::EnemyCharacter* CharacterOf(Vantor::Enemy& e);
     void Wake() { bus->Fire(Korvel::GameSignals::SplineTriggerSignal{7}); }
     int Count(const std::string& what) const;
@@ -76,6 +80,7 @@ protected:
     Korvel::LevelInstaller levelInstaller;
     Engine::SignalBus* bus = nullptr;
     Vantor::EnemiesTrigger* trigger = nullptr;
+    Vantor::Player* player = nullptr; // at the origin, its head 1.6 up
     std::vector<Fired> fired;
     int completes = 0;
 
