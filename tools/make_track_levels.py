@@ -4,8 +4,12 @@ of floor-tile blocks with empty encounters, the rider carrying the player (hand,
 aim) and the camera rig. Only the authored parts are written here; discrail-author then lays out
 each block's nodes and trigger, the connectors and the sampled path:
 
-    tools/make_track_levels.py && for f in content/scenes/levels/*.json; do \
+    tools/make_track_levels.py && tools/palette_levels.py && tools/decorate_levels.py && \
+    for f in content/scenes/levels/*.json; do \
         build/release/app/discrail-author $f default-setup generate-connectors create-path; done
+
+(tools/palette_levels.py puts the fixed colours written here on palette slots, and
+tools/decorate_levels.py adds the clouds.)
 """
 import json
 import os

@@ -34,6 +34,9 @@ void Weapon::Inject(Injector& injector) {
 }
 
 void Weapon::Awake() {
+    // Discs pass through each other: a gate's copies start at one point, and a weak disc would
+    // drop at the first touch of another.
+    Physics::IgnoreLayerCollision(gameObject().layer(), gameObject().layer());
     _rigidbody = GetComponent<Rigidbody>();
     _knife = GetComponent<SliceKnife>();
     _audioSource = GetComponent<AudioSource>();
