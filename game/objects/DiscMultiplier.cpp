@@ -14,6 +14,7 @@ using namespace Engine;
 using Korvel::GameSignals;
 
 void DiscMultiplier::Inject(Injector& injector) {
+    _player = injector.TryResolve<Player>();
     _gameConfig = injector.TryResolve<Korvel::GameConfig>();
     _signalBus = injector.TryResolve<SignalBus>();
 }

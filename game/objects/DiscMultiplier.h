@@ -9,6 +9,7 @@
 #include "engine/di/SignalBus.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Text.h"
+#include "game/player/Player.h"
 
 namespace Korvel {
 struct GameConfig;
@@ -16,7 +17,6 @@ struct GameConfig;
 
 namespace Vantor {
 
-class Player;
 class Weapon;
 
 class DiscMultiplier : public Engine::Component {
@@ -37,7 +37,7 @@ public:
     Engine::Ref<Engine::GameObject> collisionEffect; // template
 
 private:
-    Player* _player = nullptr;
+    Engine::Ref<Player> _player;
     Korvel::GameConfig* _gameConfig = nullptr;
     bool _canMultiply = true;
     Engine::SignalBus* _signalBus = nullptr;

@@ -41,6 +41,8 @@ private:
     Engine::Ref<EnemiesTrigger> _trigger;
     Engine::SignalBus* _signalBus = nullptr;
     uint64_t _completeToken = 0;
+    Engine::Ref<Engine::GameObject> _lastTraveller;
+    uint64_t _lastTransportFrame = 0;
 };
 
 } // namespace Vantor

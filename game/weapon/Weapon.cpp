@@ -8,6 +8,10 @@
 #include "engine/tween/Tween.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Signals.h"
+#include "game/objects/DiscMultiplier.h"
+#include "game/objects/IActionableObject.h"
+#include "game/objects/Portal.h"
+#include "game/objects/Shield.h"
 #include "game/weapon/KnifeSliceableAsync.h"
 #include "game/weapon/WeaponLogs.h"
 
@@ -145,11 +149,37 @@ void Weapon::CheckRaycastSlice() {
     _lastCheckPosition = position;
 }
 
-// Level objects the disc meets. Gates, shields, portals and actionable objects hook in here.
-void Weapon::OnBounceObjects(const Collision&) {}
+// Level objects the disc meets. A gate it bounces off fans out copies about the reflected
+// direction; a shield takes the hit at the first contact point.
+void Weapon::OnBounceObjects(const Collision& other) {
+    if (auto* gate = other.gameObject->GetComponent<DiscMultiplier>()) gate->Multiply(this, _direction);
+    if (auto* shield = other.gameObject->GetComponent<ShieldCollider>())
+        shield->HitShield(this, other.GetContact(0).point);
+}
 
-void Weapon::OnSolidObject(const Collision&) {}
+// Barrels and other actionable solids tagged "Misc" are set off by the touch.
+void Weapon::OnSolidObject(const Collision& other) {
+    if (!other.gameObject->CompareTag("Misc")) return;
+    if (auto* actionable = other.gameObject->GetComponent<IActionableObject>()) actionable->DoAction();
+}
 
-bool Weapon::OnTriggerObject(Collider&) { return false; }
+// A gate crossed as a trigger multiplies once and goes; a portal moves the disc to its pair.
+bool Weapon::OnTriggerObject(Collider& other) {
+    GameObject& go = other.gameObject();
+    if (go.CompareTag("Collectible")) {
+        if (auto* gate = go.GetComponent<DiscMultiplier>()) {
+            gate->Multiply(this, _direction);
+            world().Destroy(&go);
+        }
+        return true;
+    }
+    if (go.CompareTag("Misc")) {
+        if (auto* portal = go.GetComponent<Portal>()) {
+            portal->Transport(this, _direction);
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace Vantor
