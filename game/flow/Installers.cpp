@@ -8,6 +8,8 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/Signals.h"
+#include "game/items/ItemsManager.h"
+#include "game/items/ItemsStorage.h"
 #include "game/persistence/StorageManager.h"
 #include "game/player/Player.h"
 #include "game/services/AdsManager.h"
@@ -110,6 +112,10 @@ void ItemsInstaller::InstallBindings(Engine::Container& container) {
         Engine::Log::Error("ItemsInstaller: the container has no signal bus; install GameInstaller first");
         return;
     }
+    // The catalogue and the records live on the global part's items object (prefabs/items/Items).
+    container.Bind<IItemStorage>().FromComponentInHierarchy().AsSingle();
+    container.Bind<ItemsStorage>().FromComponentInHierarchy().AsSingle();
+    container.Bind<ItemsManager>().FromComponentInHierarchy().AsSingle();
     DeclareSignals(*bus);
 }
 

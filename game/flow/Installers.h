@@ -3,7 +3,8 @@
 // scope owns. GameInstaller fills the global container (the bus, the global settings, the progress
 // store, the level-flow and interface signals); LevelInstaller fills each level scene's child
 // container (the level's settings and the level signals, which go with it); ItemsInstaller
-// declares the item signal. Services of other subsystems are bound here as they are built.
+// binds the item storage and catalogue and declares the item signal. Services of other subsystems are bound
+// here as they are built.
 #include <cstdint>
 
 #include "game/flow/GameConfig.h"
