@@ -7,6 +7,7 @@
 // here as they are built.
 #include <cstdint>
 
+#include "game/enemies/SkinConfig.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
@@ -51,11 +52,13 @@ public:
 class LevelInstaller {
 public:
     GameConfig gameConfig;
+    SkinConfig skinConfig;
 
     // Binds a new AnalyticsManager (injected when the container is built), the level's GameConfig
     // and the scene's LevelManager, then declares the thirteen level signals (all optional).
     void InstallBindings(Engine::Container& container);
     static void DeclareSignals(Engine::SignalBus& bus);
+    static void BindEnemyNeighbours(Engine::Container& container);
 };
 
 namespace Items {
