@@ -41,9 +41,9 @@ ISliceableCharacter* FirstCharacter(GameObject& root) {
 
 } // namespace
 
-void EnemySlicerFast::Awake() {
-    // The ragdoll makes the parts when the figure wakes, so a template cannot list them: every
-    // part on the sliceable layer gets the component that turns a blade's contact into a request.
+void EnemySlicerFast::Start() {
+    // The ragdoll makes the parts when the figure wakes, so a template cannot list them: once all
+    // is awake, every part gets the component that turns a blade's contact into a cut request.
     if (auto* ragdoll = GetComponent<Ragdoll>()) {
         if (!ragdoll->built()) ragdoll->Build();
         for (Collider* c : ragdoll->Colliders())

@@ -26,7 +26,7 @@ class EnemySlicerFast : public Engine::CharacterSlicerBase,
 public:
     float delayBetweenSlices = 1;
 
-    void Awake() override;
+    void Start() override;
     void Slice(const Engine::Plane& plane, int32_t sliceId, Engine::SliceCallback callBack) override;
     std::unique_ptr<Engine::SliceRequestData> PrepareData(const Engine::Plane& plane) override;
     void OnSliceFinishedWorkerThread(bool sliced, std::any& addData) override;

@@ -24,7 +24,7 @@ using Vantor::EnemySlicerFast;
 
 struct EnemyLevel : DiscLevel {
     std::vector<std::string> order;
-    EnemyLevel() : DiscLevel(false) {
+    explicit EnemyLevel(Korvel::PlayerVariables pv = {}) : DiscLevel(false, pv) {
         bus->Subscribe<GameSignals::EnemySlicedPerfectSignal>(
             this, [this](const GameSignals::EnemySlicedPerfectSignal&) { order.push_back("perfect"); });
         bus->Subscribe<GameSignals::WeaponHitSignal>(this, [this](const GameSignals::WeaponHitSignal& s) {
@@ -193,7 +193,10 @@ TEST(EnemySlice, HostageTouchedByTheDiscIsMarkedButNoEnemyRecordChanges) {
 namespace DiscTest {
 namespace {
 TEST(EnemySlice, OneDiscThroughTwoEnemiesCountsACombo) {
-    EnemyLevel l;
+    // A strong disc: the first enemy's pieces, solid once cut, do not stop it.
+    Korvel::PlayerVariables pv;
+    pv.discGetsWeak = false;
+    EnemyLevel l(pv);
     Enemy* first = l.MakeEnemy({0, 0, 4});
     Enemy* second = l.MakeEnemy({0, 0, 8});
     l.tw.Step();
