@@ -657,7 +657,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         hi = glm::max(hi, q);
     }
     s.capTris.clear();
-    s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.capTris);
+    s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.capTris, weld);
     _stats.capPoints = uint32_t(capCount);
     _stats.capLoops = s.triangulator.outerLoops();
     _stats.capHoles = s.triangulator.holes();
