@@ -166,7 +166,8 @@ void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointC
             const Vector2& a = pts[_loopPoints[j]];
             const Vector2& b = pts[_loopPoints[i]];
             area += double(a.x) * b.y - double(b.x) * a.y;
-            length += std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+            length += std::sqrt(dx * dx + dy * dy);
             const Vector2& l = pts[_loopPoints[left]];
             if (b.x < l.x || (b.x == l.x && b.y < l.y)) left = i;
         }
