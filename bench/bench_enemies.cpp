@@ -50,12 +50,12 @@ struct HeavyEncounter {
         GameObject* head = world.CreateGameObject("Head", &rider->transform());
         head->transform().SetLocalPosition({0, 1.6f, 0});
         player->playerHead = &head->transform();
-        const char* kinds[] = {"Runner", "Taunter", "Hoverer", "Shielded", "Shooter", "Runner",
-                               "Taunter", "Hoverer", "Shooter", "Runner", "Shielded", "Shooter"};
+        const char* kinds[] = {"Runner",  "Taunter", "Hoverer", "Shielded", "Shooter",  "Runner",
+                               "Taunter", "Hoverer", "Shooter", "Runner",   "Shielded", "Shooter"};
         for (int i = 0; i < 12; ++i) {
             ContentError error;
-            GameObject* prefab =
-                Resources::Load<GameObject>(world, std::string("prefabs/enemies/") + kinds[i] + ".json", &error);
+            GameObject* prefab = Resources::Load<GameObject>(
+                world, std::string("prefabs/enemies/") + kinds[i] + ".json", &error);
             if (!prefab) throw std::runtime_error(error.Message());
             GameObject* go = world.Instantiate(*prefab, Vector3(-5.5f + i, 0, 14 + (i % 3) * 2.0f),
                                                Math::Euler(0, 180, 0), &trigger->transform());
