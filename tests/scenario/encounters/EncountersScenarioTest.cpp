@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "engine/character/FigureSlicer.h"
 #include "engine/content/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
@@ -15,6 +14,7 @@
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelScenePlay.h"
 #include "game/flow/Signals.h"
+#include "game/weapon/EnemySlicerFast.h"
 #include "support/TestWorld.h"
 
 using namespace Engine;
@@ -79,25 +79,18 @@ public:
         }
     }
 
-    // What the disc would do: cuts every other enemy with its figure's slicer (the pieces take
-    // the death the way the game's slicer hands it over), knocks the rest over, and drops every
-    // shot in flight.
+    // What the disc would do: asks the game's character slicer for a cut through every other
+    // enemy (the pieces then take the death), knocks the rest over, and drops every shot in flight.
     void KillEverything(EnemiesTrigger& encounter) {
         int i = 0;
         for (auto& ref : std::vector<Ref<Enemy>>(encounter.Enemies().begin(), encounter.Enemies().end())) {
             Enemy* e = ref.get();
             if (!e) continue;
             EnemyCharacter* c = e->GetEnemyCharacter();
-            auto* slicer = c ? c->GetComponent<FigureSlicer>() : nullptr;
+            auto* slicer = c ? c->GetComponent<EnemySlicerFast>() : nullptr;
             if (slicer && i++ % 2 == 0) {
                 Vector3 at = c->transform().position() + Vector3(0, 1.0f, 0);
-                slicer->Slice(Plane(Vector3(0.2f, 1, 0), at), [](SliceResult& r) {
-                    if (!r.sliced) return;
-                    if (auto* low = r.resultNeg->GetComponentInChildren<ISliceableCharacter>(true))
-                        low->PostSliceCharacter(true);
-                    if (auto* up = r.resultPos->GetComponentInChildren<ISliceableCharacter>(true))
-                        up->PostSliceCharacter(false);
-                });
+                slicer->Slice(Plane(glm::normalize(Vector3(0.2f, 1, 0)), at), 0, nullptr);
             } else {
                 e->ForceDead(30, Vector3(0, 1, 1));
             }
