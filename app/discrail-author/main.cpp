@@ -6,8 +6,9 @@
 // every block (or only the one named with --block), generate-connectors and create-path on the
 // level's path. ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders,
 // ragdoll-update-joints, ragdoll-change-masses:FACTOR and ragdoll-delete-all run the ragdoll
-// setter's commands on every RagdollSetter in the file. The file is rewritten only when every
-// command succeeded.
+// setter's commands on every RagdollSetter in the file; enemy-get-references,
+// enemy-update-references, enemy-setup-ragdoll, enemy-check and enemy-validate-shooters set up
+// and check every enemy in it. The file is rewritten only when every command succeeded.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -21,7 +22,9 @@ int main(int argc, char** argv) {
     app.add_option("commands", o.commands,
                    "setup-tile | add-nodes-and-trigger | default-setup | generate-connectors | create-path | "
                    "ragdoll-update-all | ragdoll-update-rigidbodies | ragdoll-update-colliders | "
-                   "ragdoll-update-joints | ragdoll-change-masses:FACTOR | ragdoll-delete-all")
+                   "ragdoll-update-joints | ragdoll-change-masses:FACTOR | ragdoll-delete-all | "
+                   "enemy-get-references | enemy-update-references | enemy-setup-ragdoll | enemy-check | "
+                   "enemy-validate-shooters")
         ->required();
     app.add_option("--block", o.block, "run block commands on this block only (by object name)");
     app.add_option("--content-root", o.contentRoot, "content folder for prefab and asset paths");
