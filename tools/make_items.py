@@ -75,7 +75,11 @@ def ring_of(name, count, radius, kind, material, size=None, tilt=0.0, **dims):
 
 
 DISCS = [
-    ("Classic", [blade("#B8C2CC", "#6E7A88"), hub("#2B3440"), rim("#E8413C")]),
+    # The starting disc: the thrower's own ring, face and hub.
+    ("Classic", [part("Ring", "Torus", toon("#2FE5FF", "#5A8CB0"), radius=0.2, minorRadius=0.031, segments=32, rings=10),
+                 part("Face", "Cylinder", toon("#F2F4FF", "#9AA0C0", outline=0), radius=0.185, height=0.0205, segments=32),
+                 part("Hub", "Cylinder", toon("#FF5A7A", "#A03A60", outline=0), position=(0, 0.0128, 0), radius=0.056,
+                      height=0.031, segments=20)]),
     ("Ember", [blade("#FF7A1A", "#B8360F"), hub("#FFD23F"), rim("#FFD23F", minor=0.012)]),
     ("Ocean", [rim("#1E8BFF", radius=0.17, minor=0.04), hub("#BFE6FF", radius=0.05, height=0.02)]),
     ("Saw", [blade("#9AA5B1", "#5B6672", radius=0.17), hub("#E0B43A")]
@@ -180,12 +184,17 @@ def main():
             else:
                 variant = {"id": 1, "name": f"{stem} {name}", "children": entry[1]}
             write(model + ".json", variant)
-            holder_children.append({"prefab": model, "id": 100 + index, "active": index == 0,
+            # A disc shows its own default look until the activator applies a selection; the arm is
+            # the starting hand already.
+            holder_children.append({"prefab": model, "id": 100 + index, "active": type_name == "Hand" and index == 0,
                                     "components": [{"type": "ItemGameobject", "fields": {"item": item_path}}]})
-        holder = {"id": 1, "name": f"{type_name}Skins",
-                  "components": [{"type": "ItemGameobjectActivator",
-                                  "fields": {"itemType": f"items/types/{type_name}"}}],
-                  "children": holder_children}
+        holder = {"id": 1, "name": f"{type_name}Skins", "children": holder_children}
+        # A hand variant moves onto the arm's bone when it starts, so the activator of the hand sits
+        # on the player's object above the arm (prefabs/player/Player.json), which stays above every
+        # variant; a disc's variants stay where they are, so its holder carries its own.
+        if type_name == "Disc":
+            holder["components"] = [{"type": "ItemGameobjectActivator",
+                                     "fields": {"itemType": f"items/types/{type_name}"}}]
         write(f"prefabs/items/{type_name}Skins.json", holder)
     write("prefabs/items/Items.json", {"id": 1, "name": "Items",
                                        "components": [{"type": "ItemsManager", "fields": {"items": catalogue}},

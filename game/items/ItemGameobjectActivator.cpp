@@ -50,8 +50,10 @@ void ItemGameobjectActivator::SetActiveItem() {
     int32_t active = _itemStorage->GetActiveItem(itemType->typeId);
     if (active == -1) return;
     if (defaultItem) defaultItem->SetActive(false);
+    // Only variants of this type: a hand holding a disc has the disc's variants below it too.
     for (ItemGameobject* variant : GetComponentsInChildren<ItemGameobject>(true))
-        variant->gameObject().SetActive(variant->ItemId() == active);
+        if (!variant->item || variant->item->TypeId() == itemType->typeId)
+            variant->gameObject().SetActive(variant->ItemId() == active);
 }
 
 void ItemActivatorBase::Inject(Engine::Injector& injector) {

@@ -98,6 +98,27 @@ TEST_F(ActivatorTest, NoSelectionLeavesTheAuthoredLookAndAMissingVariantHidesEve
     EXPECT_FALSE(defaultLook->activeSelf());
 }
 
+TEST_F(ActivatorTest, AHandLeavesTheVariantsOfTheDiscItHoldsAlone) {
+    Start();
+    storage->UnlockItem(1, 2);
+    storage->ClaimItem(1, 2);
+    storage->SetActiveItem(1, 2);
+    MakeDisc();
+    // The hand, with the disc (and its variants) held below it.
+    auto* hand = tw.Create("Hand");
+    auto* handVariant = tw.Create("Hand Variant", &hand->transform());
+    handVariant->AddComponent<ItemGameobject>()->item = catalogue[1];
+    variant.front()->transform().parent()->SetParent(&hand->transform());
+    hand->SetActive(false);
+    auto* a = hand->AddComponent<ItemGameobjectActivator>();
+    a->itemType = this->hand;
+    a->Construct(manager, storage, &bus);
+    hand->SetActive(true);
+    EXPECT_FALSE(handVariant->activeSelf()) << "hand 1 is not the selection";
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, false, true, false}))
+        << "disc 2 stays as the disc's activator set it";
+}
+
 TEST_F(ActivatorTest, ADisabledActivatorStopsListening) {
     Start();
     auto& a = MakeDisc();

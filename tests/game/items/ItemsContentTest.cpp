@@ -51,12 +51,20 @@ TEST(ItemsContent, EachSkinHolderCarriesOneVariantPerItemOfItsType) {
     auto* items = Engine::Resources::Load<Engine::GameObject>(tw.world(), "prefabs/items/Items", &error);
     ASSERT_TRUE(items) << error.Message();
     auto* manager = items->GetComponent<ItemsManager>();
-    for (auto [path, type] :
-         {std::pair{"prefabs/items/HandSkins", 0}, std::pair{"prefabs/items/DiscSkins", 1}}) {
+    // The hand's activator sits on the player above the arm, whose bones its variants move onto.
+    struct Holder {
+        const char* path;
+        int type;
+        const char* activatorOn;
+    };
+    for (auto [path, type, activatorOn] : {Holder{"prefabs/items/HandSkins", 0, "prefabs/player/Player"},
+                                           Holder{"prefabs/items/DiscSkins", 1, "prefabs/items/DiscSkins"}}) {
         SCOPED_TRACE(path);
         auto* holder = Engine::Resources::Load<Engine::GameObject>(tw.world(), path, &error);
         ASSERT_TRUE(holder) << error.Message();
-        auto* activator = holder->GetComponent<ItemGameobjectActivator>();
+        auto* owner = Engine::Resources::Load<Engine::GameObject>(tw.world(), activatorOn, &error);
+        ASSERT_TRUE(owner) << error.Message();
+        auto* activator = owner->GetComponentInChildren<ItemGameobjectActivator>(true);
         ASSERT_TRUE(activator && activator->itemType);
         EXPECT_EQ(activator->itemType->typeId, type);
         std::set<int> ids;
