@@ -108,12 +108,13 @@ def level(encounter):
 # Each family: what stands in its encounter. Positions are in the block (the rider stops at z = 1).
 FAMILIES = {
     # A gate crossed once: the disc thrown at the middle enemy comes out with two copies at ±30
-    # degrees, one for each enemy standing on those lines.
+    # degrees, one for each enemy standing on those lines (the copies start where the disc meets
+    # the gate, a little before its plane).
     "gates": [
         obj("GateTrigger", (0, 0, 8)),
         enemy("Taunter", (0, 0, 18)),
-        enemy("Taunter", (-5.77, 0, 18)),
-        enemy("Taunter", (5.77, 0, 18)),
+        enemy("Taunter", (-3.9, 0, 14)),
+        enemy("Taunter", (3.9, 0, 14)),
     ],
     # The wall behind the entry stops a straight throw; through the pair the disc goes on from the
     # exit, five units to the right, into the enemy standing behind it.

@@ -45,6 +45,7 @@ struct Family {
     std::vector<GameSignals::EnemyKilledSignal> kills;
     std::vector<GameSignals::WeaponHitSignal> discHits;
     int multiplies = 0, portals = 0, shieldHits = 0;
+    std::vector<Vector3> releases; // where each thrown disc left the hand
     int fails = 0;
     bool complete = false;
     SignalBus* levelBus = nullptr;
@@ -84,6 +85,10 @@ struct Family {
                                                    [this](const GameSignals::PortalSignal&) { ++portals; });
             b.Subscribe<GameSignals::HitShieldSignal>(
                 this, [this](const GameSignals::HitShieldSignal&) { ++shieldHits; });
+            b.Subscribe<GameSignals::WeaponShootSignal>(
+                this, [this](const GameSignals::WeaponShootSignal& s) {
+                    releases.push_back(s.Weapon->transform().position());
+                });
             levelBus = &b;
         }
         // A tap over everything starts the ride and throws nothing; the rider stops at once at
@@ -164,6 +169,23 @@ struct Family {
                                      Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
         TapAt(hit.point);
     }
+    // The hand lets go of every disc at the same point while the rider stands: learnt from one
+    // throw at the far top corner of the backdrop, away from everything.
+    Vector3 ReleasePoint() {
+        if (releases.empty()) {
+            TapAt({-5, 9, 31.5f});
+            StepSeconds(0.3f);
+        }
+        EXPECT_FALSE(releases.empty());
+        return releases.empty() ? Vector3(0) : releases.front();
+    }
+    // A tap at the point of the plane z = `planeZ` (an object's face the thrower's ray stops at)
+    // on the line from the hand through `target`, so the disc flies straight at `target`.
+    void AimThrough(Vector3 target, float planeZ) {
+        Vector3 r = ReleasePoint();
+        Vector3 d = target - r;
+        TapAt(r + d * ((planeZ - r.z) / d.z));
+    }
     int DeadCount() const {
         int n = 0;
         for (Enemy* e : Enemies())
@@ -225,21 +247,71 @@ TEST(ObjectFamilies, TheDoorsOpenOnceTheEncounterIsWonAndTheRideGoesThrough) {
     EXPECT_EQ(f.fails, 0);
 }
 
-// The test scenes hold what the authoring commands make of them.
+TEST(ObjectFamilies, ADiscThroughTheGateBecomesThreeAndEachKillsItsEnemy) {
+    Family f("gates");
+    Enemy* middle = f.EnemyNear({0, 0, 18});
+    // Straight at the middle enemy, through the gate's face.
+    f.AimThrough(middle->transform().position() + Vector3(0, 1.1f, 0), 7.85f);
+    ASSERT_TRUE(f.StepUntil([&] { return f.multiplies == 1; }, 40));
+    f.Shot("gates");
+    ASSERT_TRUE(f.StepUntil([&] { return f.DeadCount() == 3; }, 90)) << f.DeadCount() << " of 3 down";
+    for (auto& k : f.kills)
+        EXPECT_EQ(k.KillType, GameSignals::KillType::Slice);
+    EXPECT_EQ(f.fails, 0);
+}
+
+TEST(ObjectFamilies, ADiscThroughThePortalsReachesTheEnemyBehindTheWall) {
+    Family f("portals");
+    std::vector<Portal*> pair = f.world->FindObjectsOfType<Portal>();
+    ASSERT_EQ(pair.size(), 2u);
+    Portal* entry = pair[0]->transform().position().x < pair[1]->transform().position().x ? pair[0] : pair[1];
+    // The enemy stands five units to the right of the line through the entry: seen through the
+    // pair, it stands straight behind the entry.
+    Vector3 behind = f.EnemyNear({5, 0, 16})->transform().position() + Vector3(0, 1.1f, 0);
+    Vector3 exitOffset = pair[0] == entry ? pair[1]->transform().position() - entry->transform().position()
+                                          : pair[0]->transform().position() - entry->transform().position();
+    f.AimThrough(behind - exitOffset, entry->transform().position().z - 0.2f);
+    ASSERT_TRUE(f.StepUntil([&] { return f.portals == 1; }, 40));
+    f.Shot("portals");
+    ASSERT_TRUE(f.StepUntil([&] { return f.DeadCount() == 1; }, 60));
+    EXPECT_EQ(f.kills[0].KillType, GameSignals::KillType::Slice);
+    EXPECT_EQ(f.fails, 0);
+}
+
+TEST(ObjectFamilies, AShieldedEnemyTakesThreeDiscsOnItsShieldAndFallsToTheFourth) {
+    Family f("shields");
+    auto* control = f.world->FindObjectOfType<ShieldControl>();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->healthText.get(), nullptr);
+    Enemy* enemy = f.EnemyNear({0, 0, 12});
+    Vector3 chest = enemy->transform().position() + Vector3(0, 1.1f, 0);
+    f.Shot("shields");
+    for (int hit = 1; hit <= 3; ++hit) {
+        f.ThrowThrough(chest);
+        f.StepSeconds(0.5f);
+        EXPECT_EQ(control->shieldHealth, 3 - hit) << hit;
+        EXPECT_FALSE(enemy->IsDead()) << hit;
+        if (hit == 1) f.Shot("shields_hit");
+    }
+    EXPECT_EQ(f.shieldHits, 3);
+    f.ThrowThrough(chest);
+    ASSERT_TRUE(f.StepUntil([&] { return enemy->IsDead(); }, 60))
+        << "the shield is gone: the disc gets through";
+    EXPECT_EQ(f.fails, 0);
+}
+
+// The objects' test scenes hold what the authoring commands make of them.
 TEST(ObjectFamilies, TheTestScenesAreLaidOutByTheAuthoringCommands) {
     const std::filesystem::path dir = std::filesystem::path(DISCRAIL_SOURCE_DIR) / "content/scenes/test";
-    int scenes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    for (const char* family : {"gates", "portals", "barrels", "ropes", "shields", "doors"}) {
         Korvel::PathCreator::AuthorOptions o;
-        o.file = entry.path().string();
+        o.file = (dir / (std::string(family) + ".json")).string();
         o.commands = {"generate-connectors", "create-path"};
         o.check = true;
         auto r = Korvel::PathCreator::RunLevelAuthoring(o);
         EXPECT_EQ(r.status, Korvel::PathCreator::AuthorResult::Status::Unchanged)
             << o.file << " " << r.message;
-        ++scenes;
     }
-    EXPECT_EQ(scenes, 6);
 }
 
 } // namespace
