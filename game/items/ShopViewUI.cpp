@@ -4,6 +4,9 @@
 #include <string>
 
 #include "engine/core/Prefs.h"
+#include "engine/di/Container.h"
+#include "engine/di/SignalBus.h"
+#include "game/flow/Signals.h"
 
 namespace Korvel::Items {
 
@@ -120,12 +123,20 @@ void ShopViewUI::Awake() {
     Engine::Prefs::SetInt(ITEM_AVAILABLE_KEY, IsItemAvailable() ? 1 : 0);
 }
 
+void ShopViewUI::Inject(Engine::Injector& injector) { _signalBus = injector.TryResolve<Engine::SignalBus>(); }
+
 void ShopViewUI::OnEnable() {
+    if (_signalBus && _signalBus->IsDeclared<LevelStartSignal>()) {
+        _signalBus->Subscribe<LevelStartSignal>(this, &ShopViewUI::OnLevelStart);
+        _subscribed = _signalBus;
+    }
     if (shopButton) _shopToken = shopButton->onClick.Add([this] { LoadShop(); });
     if (backButton) _backToken = backButton->onClick.Add([this] { UnloadShop(); });
 }
 
 void ShopViewUI::OnDisable() {
+    if (_subscribed) _subscribed->Unsubscribe<LevelStartSignal>(this, &ShopViewUI::OnLevelStart);
+    _subscribed = nullptr;
     if (shopButton) shopButton->onClick.Remove(_shopToken);
     if (backButton) backButton->onClick.Remove(_backToken);
     _shopToken = _backToken = 0;
@@ -141,6 +152,14 @@ void ShopViewUI::UnloadShop() {
     Engine::Prefs::SetInt(ITEM_AVAILABLE_KEY, IsItemAvailable() ? 1 : 0);
     if (pregameView) pregameView->Show(true);
     if (shopView) shopView->Hide();
+}
+
+void ShopViewUI::OnLevelStart() {
+    if (pregameView) pregameView->Hide();
+    if (shopView && shopView->isVisible()) {
+        Engine::Prefs::SetInt(ITEM_AVAILABLE_KEY, IsItemAvailable() ? 1 : 0);
+        shopView->Hide();
+    }
 }
 
 void ShopViewUI::ReloadShopUI() {

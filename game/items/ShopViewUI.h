@@ -15,6 +15,10 @@
 #include "game/items/ItemLoaderUI.h"
 #include "game/items/ItemType.h"
 
+namespace Engine {
+class SignalBus;
+}
+
 namespace Korvel::Items {
 
 class TabButtonsParentUI;
@@ -80,6 +84,7 @@ public:
     Engine::Ref<Engine::UI::View> pregameView;
     Engine::Ref<Engine::UI::View> shopView;
 
+    void Inject(Engine::Injector& injector) override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -88,8 +93,12 @@ public:
     void LoadShop();
     void UnloadShop();
     void ReloadShopUI();
+    // The pre-game screen is gone once the level runs: its shop entry goes with it.
+    void OnLevelStart();
 
 private:
+    Engine::SignalBus* _signalBus = nullptr;
+    Engine::SignalBus* _subscribed = nullptr;
     std::vector<Engine::Ref<BuyButton>> _buyButtons;
     uint64_t _shopToken = 0, _backToken = 0;
 };
