@@ -57,8 +57,10 @@ def level(blocks):
         z += length + 6
     return {"objects": [
         {"name": "Flow", "components": [
-            {"type": "LevelManager", "fields": {"autoStart": False}},
-            {"type": "LevelLoaderCreatives"}]},
+            {"type": "LevelManager", "fields": {"autoStart": False,
+                                                "masterCanvas": {"prefab": "prefabs/ui/LevelCanvas"}}},
+            {"type": "LevelLoaderCreatives"},
+            {"type": "LevelStatsTracker"}]},
         {"name": "Sky", "components": [{"type": "RenderSettingsSetter", "fields": {
             "sky": True, "skyColor": [0.35, 0.6, 0.98, 1], "horizonColor": [1.0, 0.86, 0.78, 1],
             "fog": True, "fogFromHorizon": True, "fogStartDistance": 25, "fogEndDistance": 90}}]},

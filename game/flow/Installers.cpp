@@ -25,6 +25,7 @@
 #include "game/services/AnalyticsManager.h"
 #include "game/services/FeedbackManager.h"
 #include "game/services/RateGame.h"
+#include "game/ui/UIUtils.h"
 #include "game/weapon/KnifeSliceableAsync.h"
 #include "game/weapon/SlicedObjects.h"
 #include "game/weapon/WeaponShooter.h"
@@ -96,6 +97,8 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
         .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
+    // On the level's interface canvas, copied into the scene when the level starts.
+    container.Bind<UIUtils>().FromComponentInHierarchy().AsSingle();
     container.Bind<Vantor::Player>().FromComponentInHierarchy().AsSingle();
     container.Bind<Vantor::WeaponShooter>().FromComponentInHierarchy().AsSingle();
     BindEnemyNeighbours(container);
