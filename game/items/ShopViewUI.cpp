@@ -7,6 +7,7 @@
 #include "engine/di/Container.h"
 #include "engine/di/SignalBus.h"
 #include "game/flow/Signals.h"
+#include "game/persistence/StorageManager.h"
 
 namespace Korvel::Items {
 
@@ -42,6 +43,7 @@ REGISTER_COMPONENT(ShopViewUI) {
         .Add("backButton", &ShopViewUI::backButton)
         .Add("pregameView", &ShopViewUI::pregameView)
         .Add("shopView", &ShopViewUI::shopView)
+        .Add("currencyText", &ShopViewUI::currencyText)
         .Method("LoadShop", &ShopViewUI::LoadShop)
         .Method("UnloadShop", &ShopViewUI::UnloadShop)
         .Method("ReloadShopUI", &ShopViewUI::ReloadShopUI);
@@ -123,11 +125,19 @@ void ShopViewUI::Awake() {
     Engine::Prefs::SetInt(ITEM_AVAILABLE_KEY, IsItemAvailable() ? 1 : 0);
 }
 
-void ShopViewUI::Inject(Engine::Injector& injector) { _signalBus = injector.TryResolve<Engine::SignalBus>(); }
+void ShopViewUI::Inject(Engine::Injector& injector) {
+    _signalBus = injector.TryResolve<Engine::SignalBus>();
+    _storageManager = injector.TryResolve<StorageManager>();
+}
+
+void ShopViewUI::RefreshCurrency() {
+    if (currencyText && _storageManager) currencyText->text = std::to_string(_storageManager->Currency());
+}
 
 void ShopViewUI::OnEnable() {
     if (_signalBus && _signalBus->IsDeclared<LevelStartSignal>()) {
         _signalBus->Subscribe<LevelStartSignal>(this, &ShopViewUI::OnLevelStart);
+        _signalBus->Subscribe<CurrencyUpdateSignal>(this, &ShopViewUI::RefreshCurrency);
         _subscribed = _signalBus;
     }
     if (shopButton) _shopToken = shopButton->onClick.Add([this] { LoadShop(); });
@@ -135,7 +145,10 @@ void ShopViewUI::OnEnable() {
 }
 
 void ShopViewUI::OnDisable() {
-    if (_subscribed) _subscribed->Unsubscribe<LevelStartSignal>(this, &ShopViewUI::OnLevelStart);
+    if (_subscribed) {
+        _subscribed->Unsubscribe<LevelStartSignal>(this, &ShopViewUI::OnLevelStart);
+        _subscribed->Unsubscribe<CurrencyUpdateSignal>(this, &ShopViewUI::RefreshCurrency);
+    }
     _subscribed = nullptr;
     if (shopButton) shopButton->onClick.Remove(_shopToken);
     if (backButton) backButton->onClick.Remove(_backToken);
@@ -143,6 +156,7 @@ void ShopViewUI::OnDisable() {
 }
 
 void ShopViewUI::LoadShop() {
+    RefreshCurrency();
     if (pregameView) pregameView->Hide(true);
     if (shopView) shopView->Show();
     if (tabButtonsParentUI) tabButtonsParentUI->UpdateTab(tabButtonsParentUI->currentId());

@@ -18,6 +18,9 @@
 namespace Engine {
 class SignalBus;
 }
+namespace Korvel {
+class StorageManager;
+}
 
 namespace Korvel::Items {
 
@@ -83,6 +86,8 @@ public:
     Engine::Ref<Engine::UI::Button> backButton;
     Engine::Ref<Engine::UI::View> pregameView;
     Engine::Ref<Engine::UI::View> shopView;
+    // The player's coins, shown in the shop's header (optional).
+    Engine::Ref<Engine::UI::Text> currencyText;
 
     void Inject(Engine::Injector& injector) override;
     void Awake() override;
@@ -95,8 +100,10 @@ public:
     void ReloadShopUI();
     // The pre-game screen is gone once the level runs: its shop entry goes with it.
     void OnLevelStart();
+    void RefreshCurrency();
 
 private:
+    StorageManager* _storageManager = nullptr;
     Engine::SignalBus* _signalBus = nullptr;
     Engine::SignalBus* _subscribed = nullptr;
     std::vector<Engine::Ref<BuyButton>> _buyButtons;
