@@ -152,6 +152,11 @@ def build(kind, root_name, root_components, hostage=False):
     renumber(model, ids, {})
     model["name"] = "Model"
     model["components"] += character_logic(kind, hostage)
+    for c in model["components"]:
+        # The game's character slicer: it gates repeated cuts and tells the character it was cut.
+        if c["type"] == "FigureSlicer":
+            c["type"] = "EnemySlicerFast"
+            c["fields"] = {"asynchronously": True}
     s = figure_scale(kind)
     children = model.setdefault("children", [])
     for ch in children:
