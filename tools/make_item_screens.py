@@ -151,7 +151,7 @@ def shop():
     ], [
         node("Pregame Shop", [stretch(), {"type": "View"}], [
             node("Shop Button", [
-                rect((0, 1), pivot=(0, 1), pos=(40, -200), size=(190, 190)),
+                rect((0, 1), pivot=(0, 1), pos=(40, -570), size=(190, 190)),
                 image([0.55, 0.3, 0.95, 1], shape="RoundedRectangle", radius=48),
                 {"type": "Button", "fields": {"idleAnimation": True, "idleScale": 1.05}},
             ], [
