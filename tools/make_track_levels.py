@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Writes the stand-in level scenes (content/scenes/levels/N.json): the level flow object, a track
-of floor-tile blocks with empty encounters, the rider and its following camera. Only the authored
-parts are written here; discrail-author then lays out each block's nodes and trigger, the
-connectors and the sampled path:
+of floor-tile blocks with empty encounters, the rider carrying the player (hand, disc thrower,
+aim) and the camera rig. Only the authored parts are written here; discrail-author then lays out
+each block's nodes and trigger, the connectors and the sampled path:
 
-    tools/make_track_levels.py && for f in content/scenes/levels/*.json; do \
+    tools/make_track_levels.py && tools/palette_levels.py && tools/decorate_levels.py && \
+    for f in content/scenes/levels/*.json; do \
         build/release/app/discrail-author $f default-setup generate-connectors create-path; done
+
+(tools/palette_levels.py puts the fixed colours written here on palette slots, and
+tools/decorate_levels.py adds the clouds.)
 """
 import json
 import os
@@ -66,15 +70,21 @@ def level(blocks):
         {"id": 200, "name": "Rider", "components": [
             {"type": "PathFollower", "fields": {"path": 100, "moveSpeed": 8}},
             {"type": "PlayerPathControl", "fields": {"_pathFollower": 200}}],
-         "children": [{"name": "Body", "transform": {"position": [0, 1.0, 0]},
-                       "components": [{"type": "PrimitiveMesh", "fields": {
-                           "kind": "Capsule", "radius": 0.35, "height": 1.6,
-                           "materials": toon([0.2, 0.45, 0.95, 1])}}]}]},
-        {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 5, -8]},
+         # The player rides in first person: its throwing hand, disc thrower and aim.
+         "children": [{"id": 210, "prefab": "prefabs/player/Player.json"}]},
+        # The rig follows the rider; the camera below it plays the level's camera moves.
+        {"id": 300, "name": "Camera Rig", "transform": {"position": [0, 1.85, -0.4]},
          "components": [
-             {"type": "Camera", "fields": {"fieldOfView": 60}},
-             {"type": "VirtualCamera", "fields": {"follow": 200, "followOffset": [0, 4.5, -8],
-                                                  "fixedEulerAngles": [20, 0, 0]}}]},
+             {"type": "VirtualCamera", "id": 301, "fields": {"follow": 200, "followOffset": [0, 1.85, -0.4],
+                                                             "fixedEulerAngles": [10, 0, 0]}},
+             {"type": "CameraTarget", "fields": {"virtualCamera": 301}}],
+         "children": [
+             {"name": "Main Camera", "tag": "MainCamera",
+              "components": [
+                  {"type": "Camera", "fields": {"fieldOfView": 60}},
+                  {"type": "Animator", "fields": {"controller": "anim/controllers/camera.json"}},
+                  {"type": "CameraAnimator"},
+                  {"type": "CustomCamera"}]}]},
     ]}
 
 

@@ -84,9 +84,11 @@ int ParseCommandLine(int argc, char** argv, RunOptions& o) {
     app.add_option("--tap-at-frame", o.tapAtFrame, "tap the middle of the screen at frame N")
         ->type_name("N")
         ->check(AtLeast(1, "a frame number of at least 1"));
-    auto* level = app.add_option("--level-scene", o.levelScene,
-                                 "play only this level scene (a build-list name such as 1, or its file)")
-                      ->type_name("NAME");
+    auto* level =
+        app.add_option("--level-scene", o.levelScene,
+                       "play only this level scene (a build-list name such as 1, its file, or a level scene "
+                       "file outside the build such as scenes/test/ropes.json)")
+            ->type_name("NAME");
     auto* sample = app.add_flag("--ui-sample", o.uiSample, "show the interface sample screen");
     auto* demo = app.add_flag("--demo", o.demo, "show the renderer demonstration scene instead of the game");
     shot->excludes(headless);

@@ -19,6 +19,7 @@
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "game/flow/GameRoot.h"
+#include "game/flow/LevelScenePlay.h"
 #include "game/framework/DebugOptions.h"
 #include "game/persistence/SafeSave.h"
 
@@ -32,8 +33,7 @@ int RunWindowed(const RunOptions& o) {
     if (!o.levelScene.empty())
         return RunWindowed(o, [scene = o.levelScene](Engine::World& world) {
             world.GetSubsystem<Korvel::GameRoot>().BuildGlobal();
-            world.GetSubsystem<Engine::SceneManager>().LoadScene(
-                std::filesystem::path(scene).stem().string());
+            Korvel::LoadLevelScene(world, scene);
         });
     return RunWindowed(o, [](Engine::World& world) { world.GetSubsystem<Korvel::GameRoot>().Boot(); });
 }

@@ -14,7 +14,8 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 // Long enough to hide the step at a sound's end, short enough not to soften a click.
 constexpr float kEndFade = 0.003f;
 
-constexpr std::array<std::string_view, 5> kPresetNames = {"tick", "whoosh", "pop", "coin", "drumroll"};
+constexpr std::array<std::string_view, 6> kPresetNames = {"tick", "whoosh",   "pop",
+                                                          "coin", "drumroll", "blast"};
 
 } // namespace
 
@@ -167,12 +168,23 @@ std::shared_ptr<AudioClip> Synth::DrumRoll() {
     return s.ToClip("drumroll");
 }
 
+// A barrel going off: a low thump under a dark rumble that dies away over most of a second.
+std::shared_ptr<AudioClip> Synth::Blast() {
+    Synth s(0.9f, kSampleRate, 61);
+    s.AddTone(Wave::Sine, 0, 0.5f, 110, 38, 1.0f, {0.002f, 0.02f, 0.16f});
+    s.AddNoise(0, 0.85f, 900, 180, 0.8f, 1.4f, {0.003f, 0.03f, 0.22f});
+    s.AddNoise(0, 0.06f, 3500, 1500, 1.0f, 0.8f, {0.0008f, 0, 0.015f});
+    s.Normalize(0.85f);
+    return s.ToClip("blast");
+}
+
 std::shared_ptr<AudioClip> Synth::Make(std::string_view preset) {
     if (preset == "tick") return BounceTick();
     if (preset == "whoosh") return ThrowWhoosh();
     if (preset == "pop") return Pop();
     if (preset == "coin") return Coin();
     if (preset == "drumroll") return DrumRoll();
+    if (preset == "blast") return Blast();
     std::string known;
     for (auto n : kPresetNames)
         known += (known.empty() ? "" : ", ") + std::string(n);

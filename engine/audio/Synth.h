@@ -52,6 +52,7 @@ public:
     static std::shared_ptr<AudioClip> Pop();         // a quick falling blip, about 0.14 s
     static std::shared_ptr<AudioClip> Coin();        // two rising chimes, about 0.5 s
     static std::shared_ptr<AudioClip> DrumRoll();    // a snare roll swelling to an accent, about 1.8 s
+    static std::shared_ptr<AudioClip> Blast();       // a barrel going off: thump and rumble, about 0.9 s
 
     // A preset by its name ("tick", "whoosh", "pop", "coin", "drumroll"); null and an error naming
     // the known presets for any other name.

@@ -1,6 +1,7 @@
 #include "engine/content/SceneManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fmt/format.h>
 
 #include "engine/content/ContentCache.h"
@@ -207,6 +208,15 @@ Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     int index = IndexOrRefusal(buildList(), name, refusal);
     auto load = MakeLoad(index, mode);
     if (!refusal.empty()) load->refusal = refusal;
+    return Finish(std::move(load));
+}
+
+Scene* SceneManager::LoadSceneFile(std::string_view path, LoadSceneMode mode) {
+    auto load = std::make_unique<Load>();
+    load->mode = mode;
+    load->buildIndex = -1;
+    load->path = std::string(path);
+    load->name = std::filesystem::path(load->path).stem().string();
     return Finish(std::move(load));
 }
 

@@ -71,6 +71,9 @@ public:
     // The scene (live, or live at this frame's end), or null when refused.
     Scene* LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    // A scene file outside the build list (test and tool scenes), by its path under the content
+    // folder; it has no build index (-1) and its name is the file name without the extension.
+    Scene* LoadSceneFile(std::string_view path, LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
                                                    LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,

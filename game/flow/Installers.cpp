@@ -9,10 +9,12 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
+#include "game/player/Player.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/FeedbackManager.h"
 #include "game/services/RateGame.h"
+#include "game/weapon/WeaponShooter.h"
 
 namespace Korvel {
 
@@ -78,6 +80,8 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
         .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
+    container.Bind<Vantor::Player>().FromComponentInHierarchy().AsSingle();
+    container.Bind<Vantor::WeaponShooter>().FromComponentInHierarchy().AsSingle();
     DeclareSignals(*container.Bus());
 }
 

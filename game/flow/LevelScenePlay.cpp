@@ -61,6 +61,8 @@ std::string LevelNames(const BuildList& list, ContentCache& cache) {
 
 } // namespace
 
+bool IsSceneFile(const std::string& scene) { return std::filesystem::path(scene).extension() == ".json"; }
+
 std::string CheckLevelScene(World& world, const std::string& scene) {
     const std::string name = std::filesystem::path(scene).stem().string();
     auto& cache = world.GetSubsystem<ContentCache>();
@@ -68,6 +70,13 @@ std::string CheckLevelScene(World& world, const std::string& scene) {
     ContentError error;
     if (!BuildList::Read(cache, list, error)) return error.Message();
     int index = list.IndexOf(name);
+    // A scene file outside the build (a test scene) is played from its own path.
+    if (index < 0 && IsSceneFile(scene)) {
+        auto doc = cache.ReadDocument(scene, error);
+        if (!doc) return error.Message();
+        if (!HoldsLevelManager(cache, *doc, 0)) return "'" + scene + "' holds no level (no LevelManager)";
+        return {};
+    }
     if (index < 0) {
         std::string names;
         for (const auto& entry : list.scenes)
@@ -82,6 +91,14 @@ std::string CheckLevelScene(World& world, const std::string& scene) {
     return {};
 }
 
+Scene* LoadLevelScene(World& world, const std::string& scene) {
+    auto& scenes = world.GetSubsystem<SceneManager>();
+    std::string name = std::filesystem::path(scene).stem().string();
+    const BuildList* list = scenes.buildList();
+    if (IsSceneFile(scene) && (!list || list->IndexOf(name) < 0)) return scenes.LoadSceneFile(scene);
+    return scenes.LoadScene(name);
+}
+
 LevelPlayResult PlayLevelScene(World& world, const std::string& scene, int maxFrames, float frameStep,
                                int tapAtFrame) {
     LevelPlayResult r;
@@ -92,9 +109,8 @@ LevelPlayResult PlayLevelScene(World& world, const std::string& scene, int maxFr
     }
     auto& root = world.GetSubsystem<GameRoot>();
     root.BuildGlobal();
-    auto& scenes = world.GetSubsystem<SceneManager>();
-    if (!scenes.LoadScene(r.scene)) {
-        r.error = scenes.lastError().Message();
+    if (!LoadLevelScene(world, scene)) {
+        r.error = world.GetSubsystem<SceneManager>().lastError().Message();
         return r;
     }
     int frame = 0;

@@ -19,11 +19,15 @@ struct LevelPlayResult {
 
 const char* OutcomeName(LevelPlayResult::Outcome o);
 
-// `scene` is a build-list name ("1") or a scene file path under the content folder, whose file
-// name is used. The world must be fresh. The tap that starts the level lands in world frame
+// `scene` is a build-list name ("1"), a scene file path under the content folder whose file name
+// is a build-list name, or the path of a level scene file outside the build list (a test scene).
+// The world must be fresh. The tap that starts the level lands in world frame
 // `tapAtFrame` (the first frame is 1, the frame in which the loaded scene goes live).
 LevelPlayResult PlayLevelScene(Engine::World& world, const std::string& scene, int maxFrames, float frameStep,
                                int tapAtFrame = 2);
+
+// Loads `scene` (as above) at once: a name of the build list, or a ".json" file outside it.
+Engine::Scene* LoadLevelScene(Engine::World& world, const std::string& scene);
 
 // Empty when `scene` (as above) names a scene of the build list that holds a level (a
 // LevelManager, in the file or in a prefab it instantiates); else why not, naming the build's

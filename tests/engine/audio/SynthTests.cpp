@@ -14,7 +14,7 @@ TEST(Synth, PresetsAreShortAudibleAndEndQuietly) {
     };
     const Case cases[] = {
         {"tick", 0.03f, 0.1f}, {"whoosh", 0.25f, 0.6f},  {"pop", 0.08f, 0.2f},
-        {"coin", 0.3f, 0.7f},  {"drumroll", 1.2f, 2.5f},
+        {"coin", 0.3f, 0.7f},  {"drumroll", 1.2f, 2.5f}, {"blast", 0.6f, 1.2f},
     };
     ASSERT_EQ(Synth::PresetNames().size(), std::size(cases));
     for (const auto& c : cases) {

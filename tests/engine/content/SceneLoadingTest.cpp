@@ -45,6 +45,22 @@ TEST_F(SceneLoading, LoadsByIndexOrNameAndASingleLoadReplacesTheLoadedScenes) {
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
+// Scene files outside the build list (test scenes) load by path, with no build index; a path that
+// leaves the content folder or names no file is refused like any other bad load.
+TEST_F(SceneLoading, ASceneFileOutsideTheBuildLoadsByItsPath) {
+    WriteScene("test/arena", {"arena-a"});
+    Scene* s = scenes().LoadSceneFile("scenes/test/arena.json");
+    ASSERT_NE(s, nullptr) << scenes().lastError().Message();
+    EXPECT_EQ(s->name(), "arena");
+    EXPECT_EQ(s->buildIndex(), -1);
+    EXPECT_TRUE(Has("arena-a"));
+    EXPECT_EQ(Count("awake:arena-a"), 1u);
+    for (const char* bad : {"scenes/test/missing.json", "../outside.json"}) {
+        EXPECT_EQ(scenes().LoadSceneFile(bad), nullptr) << bad;
+        EXPECT_TRUE(Has("arena-a")) << "a refused load leaves the loaded scene alone";
+    }
+}
+
 TEST_F(SceneLoading, AdditiveLoadsKeepTheActiveSceneUntilASingleLoadReplacesAll) {
     std::vector<std::string> loaded;
     scenes().sceneLoaded += [&](Scene& s, LoadSceneMode m) {

@@ -211,7 +211,9 @@ TEST_F(LevelLoading, TheBarRisesAtFivePerSecondTowardsAThirdLessThanTheProgressT
 
     const float step = 5.0f * tw.frameStep();
     float last = ui.fill();
-    for (int i = 0; i < 90; ++i) {
+    // Until the scene is built (one node a frame, however many the level holds), and some more.
+    for (int i = 0, settle = 30; i < 5000 && settle > 0; ++i) {
+        if (load->progress() >= 0.9f) --settle;
         float target = std::min(1.0f, load->progress() / 1.5f);
         bool below = last < target;
         tw.Step();

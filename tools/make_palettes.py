@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Writes the colour palettes (content/palettes): the slot list every palette fills
+(PaletteSettings.json), one file per palette, and the project's colour set-up
+(ProjectColorSetup.json) that names the slot list and the palette in use before a level picks one.
+
+Each palette is a sky gradient over bright, slightly warm floor tiles, an accent that stands off the
+tiles, and a dark outline tinted towards the palette's own hue, so the toon shading's shadow side and
+the depth outlines stay readable on a phone in daylight. The script checks that every tile colour
+stands off its outline and that the two tile shades differ, and refuses to write a palette that
+fails. Rerun, it writes the same bytes.
+
+    tools/make_palettes.py            # writes content/palettes
+    tools/make_palettes.py --check    # exits 1 when a file differs from what it would write
+"""
+import colorsys
+import json
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "palettes")
+
+# The slot names, in the order the authoring tools number them.
+SLOTS = ["SkyTop", "SkyHorizon", "Ground", "GroundAlt", "Pillar", "Rider", "Outline", "Accent",
+         "Wall", "Prop", "UIPrimary", "UISecondary", "Cloud"]
+# Slots whose colour follows from the others: clouds are white with a touch of the horizon.
+DERIVED = {"Cloud": lambda c: [round(0.82 + 0.18 * v, 4) for v in c["SkyHorizon"][:3]] + [1.0]}
+
+PALETTES = {
+    "Sunny":    ["#4FA8F5", "#FFE3C4", "#F7C04A", "#FADA86", "#F26B6B", "#2F6FE0", "#2A2438", "#FF8A3D",
+                 "#F4EDE4", "#6CC4A1", "#FFB22E", "#3B7BE8"],
+    "Mint":     ["#35C2C8", "#E2FFF4", "#86E0B0", "#B8F0D0", "#FF7E8A", "#4C8AF7", "#173B3C", "#FFD23F",
+                 "#F0FBF6", "#5AA9E6", "#2FC48D", "#FF7E8A"],
+    "Candy":    ["#FF86C2", "#FFEAF5", "#B79BFF", "#D6C6FF", "#FFD35C", "#3A8DFF", "#3A1F4A", "#4FE0C0",
+                 "#FFF4FA", "#FF9F7A", "#FF5FA8", "#8A6CFF"],
+    "Sunset":   ["#6C5CE0", "#FFB48C", "#FF9E6A", "#FFC49E", "#8E5BD8", "#2FB3C9", "#2A1838", "#FFE066",
+                 "#FFE9DA", "#F2668B", "#FF7A45", "#6C5CE0"],
+    "Ocean":    ["#2E86DE", "#CFF3FF", "#54C6EB", "#92DFF3", "#FFA94D", "#F0506E", "#0E2A47", "#FFE45C",
+                 "#EAF9FF", "#3DD6A3", "#1FA2E0", "#FFA94D"],
+    "Lavender": ["#9A8CFF", "#F3EEFF", "#F2B6DF", "#F8D6ED", "#6FD3BE", "#7A7AF5", "#2C2450", "#FFC857",
+                 "#FBF6FF", "#8FB8FF", "#A77BFF", "#FF8FC8"],
+    "Lime":     ["#52C3FF", "#F3FFD8", "#B4E256", "#D3F190", "#FF6F59", "#5B82FF", "#223214", "#FFB400",
+                 "#F7FFE8", "#FF9FB2", "#7CCB2B", "#3D5AFE"],
+    "Desert":   ["#FF9C78", "#FFF0D6", "#F2C28A", "#F8DBB2", "#3FB8AF", "#4285F0", "#3B2414", "#E84A5F",
+                 "#FFF7EC", "#8CC265", "#F28F3B", "#3FB8AF"],
+}
+ACTIVE = "Sunny"
+
+
+def rgba(hex_colour):
+    h = hex_colour.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255.0, 4) for i in (0, 2, 4)] + [1.0]
+
+
+def luminance(c):
+    def lin(v):
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (lin(v) for v in c[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def check(name, colours):
+    c = dict(zip(SLOTS, (rgba(h) for h in colours)))
+    for slot, derive in DERIVED.items():
+        c[slot] = derive(c)
+    problems = []
+    for slot in ("Ground", "GroundAlt", "Pillar", "Rider", "Wall", "Prop", "Accent"):
+        # The outline must read against what it rings, shadow side included (about half as bright).
+        shadow = [v * 0.55 for v in c[slot][:3]] + [1.0]
+        if contrast(c[slot], c["Outline"]) < 3.0 or contrast(shadow, c["Outline"]) < 1.4:
+            problems.append(f"{slot} against Outline")
+    h1 = colorsys.rgb_to_hls(*c["Ground"][:3])
+    h2 = colorsys.rgb_to_hls(*c["GroundAlt"][:3])
+    if abs(h1[1] - h2[1]) < 0.05 and abs(h1[0] - h2[0]) < 0.02:
+        problems.append("Ground and GroundAlt look the same")
+    if luminance(c["SkyHorizon"]) < luminance(c["SkyTop"]):
+        problems.append("SkyHorizon darker than SkyTop")
+    if problems:
+        sys.exit(f"palette {name}: " + "; ".join(problems))
+    return c
+
+
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
+def write(path, doc):
+    text = json.dumps(doc, indent=2) + "\n"
+    old = None
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            old = f.read()
+    if old == text:
+        return
+    STALE.append(os.path.relpath(path, ROOT))
+    if not CHECK:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def main():
+    if not CHECK:
+        os.makedirs(ROOT, exist_ok=True)
+    write(os.path.join(ROOT, "PaletteSettings.json"), {"colorIds": SLOTS})
+    for name, colours in PALETTES.items():
+        if len(colours) != len(SLOTS) - len(DERIVED):
+            sys.exit(f"palette {name}: {len(colours)} colours for {len(SLOTS) - len(DERIVED)} slots")
+        c = check(name, colours)
+        write(os.path.join(ROOT, f"{name}.json"), {
+            "settings": "palettes/PaletteSettings",
+            "colorProperties": [{"colorId": slot, "color": c[slot]} for slot in SLOTS],
+        })
+    write(os.path.join(ROOT, "ProjectColorSetup.json"), {
+        "paletteSettings": "palettes/PaletteSettings",
+        "activePalette": f"palettes/{ACTIVE}",
+        "checkContrast": True,
+        "modifyProperties": False,
+        "brightness": 1.0,
+        "saturation": 1.0,
+        "contrast": 1.0,
+    })
+    if CHECK and STALE:
+        sys.exit("would change: " + ", ".join(STALE))
+
+
+if __name__ == "__main__":
+    main()
