@@ -142,7 +142,6 @@ void SqliteDb::WriterLoop() {
     }
 }
 
-
 int SqliteDb::Open() {
     std::error_code ec;
     if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);

@@ -121,6 +121,7 @@ TEST_F(PrefsTest, APageDamagedDuringTheRunIsKeptAsideAndAFreshStoreHoldsWhatTheG
     ASSERT_TRUE(store.SetInt("LEVELKEY", 3));
     ASSERT_TRUE(store.SetString("GAMESETTINGSKEY", R"({"sfx":true,"music":true})"));
     ASSERT_TRUE(items.SaveText("SHOPKEY", "[1,2]"));
+    ASSERT_TRUE(store.Flush()) << "the rows are on disk before the damage";
     {
         // Everything into the main file, then the table's pages are overwritten; the header stays.
         sqlite3* raw = nullptr;
