@@ -211,7 +211,8 @@ void BM_AllocUiStatic(benchmark::State& state) {
         e.gameObject().AddComponent<UI::Image>()->shape = UI::Shape::RoundedRectangle;
         UI::RectTransform& l = UI::CreateElement(e, "Label");
         l.Stretch();
-        l.gameObject().AddComponent<UI::Text>()->text = "Label " + std::to_string(i);
+        // Longer than a string keeps inline, so a copy of the text would show.
+        l.gameObject().AddComponent<UI::Text>()->text = "Label " + std::to_string(i) + " of the screen";
     }
     auto& ui = world.GetSubsystem<UI::UISystem>();
     for (int i = 0; i < 5; ++i)

@@ -123,7 +123,8 @@ TEST(SteadyFrameAlloc, AFrameOfInputMeshesParticlesAndAStaticInterfaceAllocatesN
         e.gameObject().AddComponent<UI::Image>()->shape = UI::Shape::RoundedRectangle;
         UI::RectTransform& l = UI::CreateElement(e, "Label");
         l.Stretch();
-        l.gameObject().AddComponent<UI::Text>()->text = "Label " + std::to_string(i);
+        // Longer than a string keeps inline, so a copy of the text would show.
+        l.gameObject().AddComponent<UI::Text>()->text = "Label " + std::to_string(i) + " of the screen";
     }
     auto& ui = tw.world().GetSubsystem<UI::UISystem>();
     ui.autoBuild = true; // the draw list is built every frame, as with a device
