@@ -60,11 +60,13 @@ int main(int argc, char** argv) {
                 }
                 if (r != CutOutcome::Cut) continue;
                 ++t.cuts;
-                std::string fault = SliceChecks::CheckCut(*in, plane, neg, pos, eps, subject.checkWeld);
+                std::string fault = SliceChecks::CheckCut(*in, plane, neg, pos, eps, subject.checkWeld,
+                                                          recut ? &first : nullptr);
                 if (fault.empty()) continue;
                 ++t.failed;
-                t.openEdges += long(SliceChecks::Edges(neg, subject.checkWeld, &plane, eps).open +
-                                    SliceChecks::Edges(pos, subject.checkWeld, &plane, eps).open);
+                t.openEdges += long(
+                    SliceChecks::Edges(neg, subject.checkWeld, &plane, eps, recut ? &first : nullptr).open +
+                    SliceChecks::Edges(pos, subject.checkWeld, &plane, eps, recut ? &first : nullptr).open);
                 if (t.first.empty()) {
                     char buf[384];
                     std::snprintf(buf, sizeof buf,

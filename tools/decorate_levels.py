@@ -26,7 +26,8 @@ def cloud(index, at, side):
     puffs = []
     for n, (offset, radius) in enumerate(PUFFS):
         comps = [{"type": "PrimitiveMesh", "enabled": True, "fields": {
-            "kind": "Sphere", "radius": radius, "materials": [pl.material_path("Cloud")]}},
+            "kind": "Sphere", "radius": radius, "segments": 16, "rings": 10,
+            "materials": [pl.material_path("Cloud")]}},
             {"type": "RendererPaletteSetter", "enabled": True, "fields": {
                 "colorKey": key, "materialIndex": 0, "shaderProperty": "_Color"}}]
         if n == 0:

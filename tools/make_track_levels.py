@@ -57,8 +57,10 @@ def level(blocks):
         z += length + 6
     return {"objects": [
         {"name": "Flow", "components": [
-            {"type": "LevelManager", "fields": {"autoStart": False}},
-            {"type": "LevelLoaderCreatives"}]},
+            {"type": "LevelManager", "fields": {"autoStart": False,
+                                                "masterCanvas": {"prefab": "prefabs/ui/LevelCanvas"}}},
+            {"type": "LevelLoaderCreatives"},
+            {"type": "LevelStatsTracker"}]},
         {"name": "Sky", "components": [{"type": "RenderSettingsSetter", "fields": {
             "sky": True, "skyColor": [0.35, 0.6, 0.98, 1], "horizonColor": [1.0, 0.86, 0.78, 1],
             "fog": True, "fogFromHorizon": True, "fogStartDistance": 25, "fogEndDistance": 90}}]},
@@ -73,10 +75,11 @@ def level(blocks):
          # The player rides in first person: its throwing hand, disc thrower and aim.
          "children": [{"id": 210, "prefab": "prefabs/player/Player.json"}]},
         # The rig follows the rider; the camera below it plays the level's camera moves.
-        {"id": 300, "name": "Camera Rig", "transform": {"position": [0, 1.85, -0.4]},
+        {"id": 300, "name": "Camera Rig", "transform": {"position": [0, 1.85, -1.0]},
          "components": [
-             {"type": "VirtualCamera", "id": 301, "fields": {"follow": 200, "followOffset": [0, 1.85, -0.4],
-                                                             "fixedEulerAngles": [10, 0, 0]}},
+             # Rigidly behind the rider: the hand in view keeps its size whether the ride goes or stops.
+             {"type": "VirtualCamera", "id": 301, "fields": {"follow": 200, "followOffset": [0, 1.85, -1.0],
+                                                             "positionDamping": 0, "fixedEulerAngles": [10, 0, 0]}},
              {"type": "CameraTarget", "fields": {"virtualCamera": 301}}],
          "children": [
              {"name": "Main Camera", "tag": "MainCamera",
@@ -85,6 +88,9 @@ def level(blocks):
                   {"type": "Animator", "fields": {"controller": "anim/controllers/camera.json"}},
                   {"type": "CameraAnimator"},
                   {"type": "CustomCamera"}]}]},
+        # The skins shop, entered from the pre-game screen, and the gift box after a win.
+        {"id": 900, "name": "Shop", "prefab": "prefabs/items/Shop.json"},
+        {"id": 910, "name": "Gift Box", "prefab": "prefabs/items/GiftBox.json"},
     ]}
 
 

@@ -6,8 +6,10 @@
 // every block (or only the one named with --block), generate-connectors and create-path on the
 // level's path. ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders,
 // ragdoll-update-joints, ragdoll-change-masses:FACTOR and ragdoll-delete-all run the ragdoll
-// setter's commands on every RagdollSetter in the file. The file is rewritten only when every
-// command succeeded.
+// setter's commands on every RagdollSetter in the file; gems-init-default lays out the gem trail
+// points of every GemGenerator; enemy-get-references, enemy-update-references, enemy-setup-ragdoll,
+// enemy-check and enemy-validate-shooters set up and check every enemy in it. The file is
+// rewritten only when every command succeeded.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -18,10 +20,13 @@ int main(int argc, char** argv) {
     Korvel::PathCreator::AuthorOptions o;
     CLI::App app{"Disc Rail level authoring"};
     app.add_option("file", o.file, "level scene file (JSON)")->required();
-    app.add_option("commands", o.commands,
-                   "setup-tile | add-nodes-and-trigger | default-setup | generate-connectors | create-path | "
-                   "ragdoll-update-all | ragdoll-update-rigidbodies | ragdoll-update-colliders | "
-                   "ragdoll-update-joints | ragdoll-change-masses:FACTOR | ragdoll-delete-all")
+    app.add_option(
+           "commands", o.commands,
+           "setup-tile | add-nodes-and-trigger | default-setup | generate-connectors | create-path | "
+           "ragdoll-update-all | ragdoll-update-rigidbodies | ragdoll-update-colliders | "
+           "ragdoll-update-joints | ragdoll-change-masses:FACTOR | ragdoll-delete-all | gems-init-default | "
+           "enemy-get-references | enemy-update-references | enemy-setup-ragdoll | enemy-check | "
+           "enemy-validate-shooters")
         ->required();
     app.add_option("--block", o.block, "run block commands on this block only (by object name)");
     app.add_option("--content-root", o.contentRoot, "content folder for prefab and asset paths");

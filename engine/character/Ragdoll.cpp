@@ -46,8 +46,13 @@ void Ragdoll::Build() {
     if (figure) figure->Build();
     if (!ragdoll) ragdoll = std::make_shared<RagdollSpec>(RagdollSpec::Humanoid());
     const RagdollSpec& spec = *ragdoll;
-    // A copy of a built figure (a cut piece, a clone) carries its parts already.
-    if (!GetComponentsInChildren<Rigidbody>(true).empty()) {
+    // A copy of a built figure (a cut piece, a clone) carries its parts already: a body on one of
+    // its bones. Bodies elsewhere below (a held weapon, a hat) are props, not parts.
+    bool copied = false;
+    for (const RagdollBone& b : spec.bones)
+        if (Transform* t = BoneAt(FigureBones::Find(b.bone)); t && t->gameObject().GetComponent<Rigidbody>())
+            copied = true;
+    if (copied) {
         for (Rigidbody* rb : Bodies())
             _tracks.push_back({rb});
         return;

@@ -195,8 +195,25 @@ void World::EndActivationBatch() {
     DR_ASSERT(_batchDepth > 0, "EndActivationBatch without BeginActivationBatch");
     if (--_batchDepth > 0) return;
     while (!_batchRoots.empty()) {
-        auto roots = std::move(_batchRoots);
+        auto listed = std::move(_batchRoots);
         _batchRoots.clear();
+        // Every component added lists its object, so a copied tree lists each object several
+        // times, below each other: sync only the topmost ones, whose walks take in the rest.
+        std::vector<const GameObject*> all;
+        all.reserve(listed.size());
+        for (auto& ref : listed)
+            if (ref) all.push_back(ref.get());
+        std::sort(all.begin(), all.end());
+        auto isListed = [&](const GameObject* g) { return std::binary_search(all.begin(), all.end(), g); };
+        std::vector<Ref<GameObject>> roots;
+        for (auto& ref : listed) {
+            GameObject* g = ref.get();
+            if (!g || std::find(roots.begin(), roots.end(), ref) != roots.end()) continue;
+            bool below = false;
+            for (Transform* t = g->transform().parent(); t && !below; t = t->parent())
+                below = isListed(&t->gameObject());
+            if (!below) roots.push_back(ref);
+        }
         // Everything that is about to wake gets its services first.
         for (auto& ref : roots) {
             if (!ref) continue;

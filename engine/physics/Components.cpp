@@ -49,8 +49,18 @@ Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o), mass(o.mass), drag(o.drag), angularDrag(o.angularDrag), useGravity(o.useGravity),
       isKinematic(o.isKinematic), constraints(o.constraints),
       collisionDetectionMode(o.collisionDetectionMode), maxDepenetrationVelocity(o.maxDepenetrationVelocity),
-      _pendingVelocity(o.velocity()), _pendingAngularVelocity(o.angularVelocity()),
-      _pendingSleep(o.IsSleeping()) {}
+      _pendingVelocity(o._pendingVelocity), _pendingAngularVelocity(o._pendingAngularVelocity),
+      _pendingSleep(o._pendingSleep) {
+    // A copy starts with the motion the original has now, read straight from its Bullet body:
+    // asking through velocity() would first bring the whole world up to date, and a cut figure
+    // is copied twice in one frame.
+    if (o._record && o._record->body) {
+        const btRigidBody& b = *o._record->body;
+        _pendingVelocity = FromBt(b.getLinearVelocity());
+        _pendingAngularVelocity = FromBt(b.getAngularVelocity());
+        _pendingSleep = b.getActivationState() == ISLAND_SLEEPING;
+    }
+}
 
 Rigidbody::~Rigidbody() {
     if (_physics) _physics->RemoveBody(*this);
@@ -60,10 +70,15 @@ void Rigidbody::OnEnable() { world().GetSubsystem<PhysicsWorld>().AddBody(*this)
 
 void Rigidbody::OnDisable() {
     if (!_physics) return;
-    // Leaving the world keeps the motion it had, for when it comes back.
-    _pendingVelocity = velocity();
-    _pendingAngularVelocity = angularVelocity();
-    _pendingSleep = IsSleeping();
+    // Leaving the world keeps the motion it had, for when it comes back. A body not yet built in
+    // Bullet still holds it in its pending values; reading it back would build the whole world
+    // (a cut figure's pieces lose bodies they never simulated).
+    if (_record && _record->body) {
+        const btRigidBody& b = *_record->body;
+        _pendingVelocity = FromBt(b.getLinearVelocity());
+        _pendingAngularVelocity = FromBt(b.getAngularVelocity());
+        _pendingSleep = b.getActivationState() == ISLAND_SLEEPING;
+    }
     _physics->RemoveBody(*this);
 }
 

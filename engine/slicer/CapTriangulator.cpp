@@ -15,7 +15,7 @@ inline double Cross(double ax, double ay, double bx, double by) { return ax * by
 } // namespace
 
 void CapTriangulator::Build(const std::vector<Vector2>& points, const std::vector<uint32_t>& segments,
-                            bool closeOpenChains, std::vector<uint32_t>& triangles) {
+                            bool closeOpenChains, std::vector<uint32_t>& triangles, float flatWidth) {
     _pts = &points;
     _outerCount = _holeCount = 0;
     Chain(segments, points.size(), closeOpenChains);
@@ -23,13 +23,23 @@ void CapTriangulator::Build(const std::vector<Vector2>& points, const std::vecto
 
     // A mesh turned inside out gives clockwise outers; follow the biggest loop's sign, and walk
     // every ring backwards then, so outers always run counter-clockwise.
+    auto flat = [&](const Loop& l) { return 2 * std::abs(l.area) <= double(flatWidth) * l.length; };
     double biggest = 0;
     for (auto& l : _loops)
-        if (std::abs(l.area) > std::abs(biggest)) biggest = l.area;
+        if (!flat(l) && std::abs(l.area) > std::abs(biggest)) biggest = l.area;
     const bool reverse = biggest < 0;
     _nodes.clear();
     for (auto& l : _loops) {
-        if (l.end - l.begin < 3 || l.area == 0) continue;
+        if (l.end - l.begin < 3) continue;
+        if (flat(l)) {
+            const uint32_t n = l.end - l.begin;
+            auto at = [&](uint32_t i) { return _loopPoints[reverse ? l.end - 1 - i : l.begin + i]; };
+            for (uint32_t i = 1; i + 1 < n; ++i) {
+                const uint32_t a = at(0), b = at(i), c = at(i + 1);
+                if (a != b && b != c && a != c) triangles.insert(triangles.end(), {a, b, c});
+            }
+            continue;
+        }
         (l.area * (reverse ? -1 : 1) > 0 ? _outerCount : _holeCount)++;
         const uint32_t first = uint32_t(_nodes.size());
         for (uint32_t i = l.begin; i < l.end; ++i) {
@@ -61,19 +71,62 @@ void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointC
     const size_t segCount = segments.size() / 2;
     _firstOut.assign(pointCount, -1);
     _inDegree.assign(pointCount, 0);
+    _outDegree.assign(pointCount, 0);
     _nextOut.resize(segCount);
     _used.assign(segCount, 0);
     for (size_t s = 0; s < segCount; ++s) {
         uint32_t from = segments[2 * s];
         _nextOut[s] = _firstOut[from];
         _firstOut[from] = int32_t(s);
+        ++_outDegree[from];
         ++_inDegree[segments[2 * s + 1]];
     }
     _loopPoints.clear();
     _loops.clear();
     const auto& pts = *_pts;
+    // Where the section touches itself (a hole touching its outline, two outlines meeting at a
+    // corner) several segments leave one point. Each one arriving there goes on by the first
+    // one leaving clockwise from the way it came, which keeps the solid on the left of every
+    // ring: outlines meeting at a corner come out as separate rings, a hole touching its outline
+    // as one ring through that point twice. Pairing by angle rather than by walking order keeps
+    // the rings right wherever a walk happens to start.
+    _succ.assign(segCount, -1);
+    bool branches = false;
+    for (size_t p = 0; p < pointCount && !branches; ++p)
+        branches = _outDegree[p] > 1;
+    if (branches) {
+        _firstIn.assign(pointCount, -1);
+        _nextIn.resize(segCount);
+        for (size_t s = 0; s < segCount; ++s) {
+            uint32_t to = segments[2 * s + 1];
+            _nextIn[s] = _firstIn[to];
+            _firstIn[to] = int32_t(s);
+        }
+        for (size_t p = 0; p < pointCount; ++p) {
+            if (_outDegree[p] < 2) continue;
+            const Vector2 X = pts[p];
+            for (int32_t in = _firstIn[p]; in >= 0; in = _nextIn[in]) {
+                const Vector2 r = pts[segments[2 * in]] - X;
+                double best = 1e9;
+                for (int32_t k = _firstOut[p]; k >= 0; k = _nextOut[k]) {
+                    const Vector2 v = pts[segments[2 * k + 1]] - X;
+                    double ccw = std::atan2(double(r.x) * v.y - double(r.y) * v.x,
+                                            double(r.x) * v.x + double(r.y) * v.y);
+                    double cw = ccw <= 0 ? -ccw : 2 * 3.14159265358979323846 - ccw;
+                    // Going straight back the way it came (within float noise) closes a ring
+                    // of no width here, which is then filled as flat, not folded into the
+                    // ring around it as a spike.
+                    if (std::abs(ccw) < 1e-6) cw = 0;
+                    if (cw < best) {
+                        best = cw;
+                        _succ[in] = k;
+                    }
+                }
+            }
+        }
+    }
     auto walk = [&](size_t s0) {
-        Loop loop{uint32_t(_loopPoints.size()), 0, 0, 0, -1};
+        Loop loop{uint32_t(_loopPoints.size()), 0, 0, 0, 0, -1};
         const uint32_t start = segments[2 * s0];
         int32_t s = int32_t(s0);
         bool closed = false;
@@ -81,38 +134,20 @@ void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointC
             _used[s] = 1;
             _loopPoints.push_back(segments[2 * s]);
             uint32_t to = segments[2 * s + 1];
-            if (to == start) {
+            int32_t n = -1;
+            if (_succ[s] >= 0 && (!_used[_succ[s]] || _succ[s] == int32_t(s0))) {
+                n = _succ[s];
+            } else {
+                // Skip spent segments at the head; each one is skipped once, so the walk stays
+                // linear.
+                n = _firstOut[to];
+                while (n >= 0 && _used[n])
+                    n = _nextOut[n];
+                _firstOut[to] = n;
+            }
+            if (n == int32_t(s0) || (n < 0 && to == start)) {
                 closed = true;
                 break;
-            }
-            // Skip spent segments at the head; each one is skipped once, so the walk stays linear.
-            int32_t n = _firstOut[to];
-            while (n >= 0 && _used[n])
-                n = _nextOut[n];
-            _firstOut[to] = n;
-            if (n >= 0) {
-                int32_t other = _nextOut[n];
-                while (other >= 0 && _used[other])
-                    other = _nextOut[other];
-                if (other >= 0) {
-                    // The section touches itself here. Keep the face on the left: leave by the
-                    // first outgoing edge clockwise from the way we came, so touching loops
-                    // come out separate instead of as one figure eight.
-                    const Vector2 X = pts[to];
-                    const Vector2 r = pts[segments[2 * s]] - X;
-                    double best = 1e9;
-                    for (int32_t k = n; k >= 0; k = _nextOut[k]) {
-                        if (_used[k]) continue;
-                        const Vector2 v = pts[segments[2 * k + 1]] - X;
-                        double ccw = std::atan2(double(r.x) * v.y - double(r.y) * v.x,
-                                                double(r.x) * v.x + double(r.y) * v.y);
-                        double cw = ccw <= 0 ? -ccw : 2 * 3.14159265358979323846 - ccw;
-                        if (cw > 0 && cw < best) {
-                            best = cw;
-                            n = k;
-                        }
-                    }
-                }
             }
             if (n < 0) {
                 _loopPoints.push_back(to);
@@ -125,16 +160,19 @@ void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointC
             _loopPoints.resize(loop.begin);
             return;
         }
-        double area = 0;
+        double area = 0, length = 0;
         uint32_t left = loop.begin;
         for (uint32_t i = loop.begin, j = loop.end - 1; i < loop.end; j = i++) {
             const Vector2& a = pts[_loopPoints[j]];
             const Vector2& b = pts[_loopPoints[i]];
             area += double(a.x) * b.y - double(b.x) * a.y;
+            const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+            length += std::sqrt(dx * dx + dy * dy);
             const Vector2& l = pts[_loopPoints[left]];
             if (b.x < l.x || (b.x == l.x && b.y < l.y)) left = i;
         }
         loop.area = area * 0.5;
+        loop.length = length;
         loop.leftmost = left;
         _loops.push_back(loop);
     };

@@ -17,9 +17,12 @@ namespace Engine {
 class CapTriangulator {
 public:
     // points: 2D plane coordinates per cap point; segments: (from, to) pairs of point indices.
-    // Appends index triples to `triangles`.
+    // Appends index triples to `triangles`. A ring no wider than `flatWidth` on average (twice
+    // its area over its length) has no inside to speak of: it is a fold of an earlier cap or of
+    // faces lying in the plane, and float noise alone decides whether it runs clockwise. Such a
+    // ring is closed by a fan of flat triangles in its own direction, never taken for a hole.
     void Build(const std::vector<Vector2>& points, const std::vector<uint32_t>& segments,
-               bool closeOpenChains, std::vector<uint32_t>& triangles);
+               bool closeOpenChains, std::vector<uint32_t>& triangles, float flatWidth = 0);
 
     uint32_t outerLoops() const { return _outerCount; }
     uint32_t holes() const { return _holeCount; }
@@ -48,15 +51,15 @@ private:
     };
     struct Loop {
         uint32_t begin, end; // range in _loopPoints
-        double area;
+        double area, length;
         uint32_t leftmost; // index in _loopPoints
         int32_t owner;
     };
 
     const std::vector<Vector2>* _pts = nullptr;
     // chaining
-    std::vector<int32_t> _firstOut, _nextOut;
-    std::vector<uint32_t> _inDegree;
+    std::vector<int32_t> _firstOut, _nextOut, _firstIn, _nextIn, _succ;
+    std::vector<uint32_t> _inDegree, _outDegree;
     std::vector<uint8_t> _used;
     std::vector<uint32_t> _loopPoints;
     std::vector<Loop> _loops;

@@ -148,7 +148,12 @@ struct MeshCutter::Scratch {
     std::vector<uint32_t> mapNeg, mapPos;
     std::vector<Vector3> posed; // plane-space positions of a skinned mesh
     struct Half {
-        std::vector<uint32_t> newToOld; // source vertex, or kEdgeFlag | edge record
+        // Source vertex, or kEdgeFlag | edge record, for the first `count` entries. Kept at the
+        // largest size a cut has needed and written through a cursor: the routing pass is the
+        // whole cost of most cuts.
+        std::vector<uint32_t> newToOld;
+        uint32_t count = 0;
+        std::vector<uint32_t> triangles; // one sub-mesh's indices while it is routed
         Mesh* mesh = nullptr;
     } neg, pos;
     struct EdgeRec {
@@ -324,27 +329,58 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         return uint64_t(x) * 0x9E3779B97F4A7C15ULL ^ uint64_t(y) * 0xC2B2AE3D27D4EB4FULL ^
                uint64_t(z) * 0x165667B19E3779F9ULL;
     };
-    auto cellOf = [&](float x) { return int64_t(std::clamp(std::floor(double(x) / cell), -4e18, 4e18)); };
+    // A point's cell, and whether its neighbourhood reaches into the next cells (rarely).
+    struct Spot {
+        int64_t x, y, z;
+        bool border;
+    };
+    const double perCell = weld > 0 ? 1.0 / double(cell) : 0.0;
+    const double margin = 2.0 / 512; // twice the weld, in cells, for rounding
+    auto spotOf = [&](const Vector3& p) {
+        Spot sp{0, 0, 0, false};
+        auto axis = [&](float v, int64_t& c) {
+            const double u = std::clamp(double(v) * perCell, -4e18, 4e18), f = std::floor(u);
+            c = int64_t(f);
+            sp.border |= u - f < margin || u - f > 1 - margin;
+        };
+        axis(p.x, sp.x);
+        axis(p.y, sp.y);
+        axis(p.z, sp.z);
+        return sp;
+    };
+    // Calls f with each cell that may hold points within the weld of p, until f returns true.
+    auto nearCells = [&](const Vector3& p, const Spot& sp, auto&& f) {
+        if (!sp.border) return f(cellKey(sp.x, sp.y, sp.z));
+        auto cellOf = [&](float v) {
+            return int64_t(std::clamp(std::floor(double(v) * perCell), -4e18, 4e18));
+        };
+        for (int64_t x = cellOf(p.x - 2 * weld), x1 = cellOf(p.x + 2 * weld); x <= x1; ++x)
+            for (int64_t y = cellOf(p.y - 2 * weld), y1 = cellOf(p.y + 2 * weld); y <= y1; ++y)
+                for (int64_t z = cellOf(p.z - 2 * weld), z1 = cellOf(p.z + 2 * weld); z <= z1; ++z)
+                    if (f(cellKey(x, y, z))) return true;
+        return false;
+    };
     auto Rep = [&](uint32_t v) -> uint32_t {
         uint32_t& r = s.rep[v];
         if (r != kNone) return r;
         if (weld <= 0) return r = v;
         const Vector3 p = C[v];
-        const int64_t x0 = cellOf(p.x - weld), x1 = cellOf(p.x + weld);
-        const int64_t y0 = cellOf(p.y - weld), y1 = cellOf(p.y + weld);
-        const int64_t z0 = cellOf(p.z - weld), z1 = cellOf(p.z + weld);
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                for (int64_t z = z0; z <= z1; ++z) {
-                    const uint64_t key = cellKey(x, y, z);
-                    const uint32_t* head = s.weldCells.Lookup(key, HashEdge(key));
-                    for (uint32_t u = head ? *head : kNone; u != kNone; u = s.weldLink[u]) {
-                        Vector3 d = C[u] - p;
-                        if (glm::dot(d, d) <= weld * weld) return r = u;
-                    }
+        const Spot sp = spotOf(p);
+        uint32_t found = kNone;
+        nearCells(p, sp, [&](uint64_t key) {
+            const uint32_t* head = s.weldCells.Lookup(key, HashEdge(key));
+            for (uint32_t u = head ? *head : kNone; u != kNone; u = s.weldLink[u]) {
+                Vector3 d = C[u] - p;
+                if (glm::dot(d, d) <= weld * weld) {
+                    found = u;
+                    return true;
                 }
+            }
+            return false;
+        });
+        if (found != kNone) return r = found;
         bool inserted;
-        const uint64_t key = cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z));
+        const uint64_t key = cellKey(sp.x, sp.y, sp.z);
         uint32_t& head = s.weldCells.Find(key, HashEdge(key), inserted);
         s.weldLink[v] = inserted ? kNone : head;
         head = v;
@@ -396,13 +432,20 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     const size_t subCount = mesh.submeshes.size();
     s.neg.mesh = &negative;
     s.pos.mesh = &positive;
+    // Each side gets at most every vertex plus one per cut edge (two per triangle at most), and
+    // at most two triangles per source triangle.
+    size_t indexCount = 0, biggest = 0;
+    for (auto& sub : mesh.submeshes) {
+        indexCount += sub.size();
+        biggest = std::max(biggest, sub.size());
+    }
     for (Scratch::Half* h : {&s.neg, &s.pos}) {
-        h->newToOld.clear();
+        h->count = 0;
+        if (h->newToOld.size() < V + 2 * (indexCount / 3)) h->newToOld.resize(V + 2 * (indexCount / 3));
+        if (h->triangles.size() < 2 * biggest) h->triangles.resize(2 * biggest);
         h->mesh->submeshes.resize(subCount + 1);
-        for (size_t i = 0; i <= subCount; ++i) {
+        for (size_t i = 0; i <= subCount; ++i)
             h->mesh->submeshes[i].clear();
-            if (i < subCount) h->mesh->submeshes[i].reserve(mesh.submeshes[i].size());
-        }
     }
     s.edges.clear();
     s.capPoints.clear();
@@ -416,22 +459,24 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     const uint8_t* side = s.side.data();
     uint32_t* mapNeg = s.mapNeg.data();
     uint32_t* mapPos = s.mapPos.data();
-    std::vector<uint32_t>& negOld = s.neg.newToOld;
-    std::vector<uint32_t>& posOld = s.pos.newToOld;
+    uint32_t* negOld = s.neg.newToOld.data();
+    uint32_t* posOld = s.pos.newToOld.data();
+    uint32_t& negNew = s.neg.count;
+    uint32_t& posNew = s.pos.count;
 
     auto mapN = [&](uint32_t v) {
         uint32_t m = mapNeg[v];
         if (m == kNone) {
-            m = mapNeg[v] = uint32_t(negOld.size());
-            negOld.push_back(v);
+            m = mapNeg[v] = negNew;
+            negOld[negNew++] = v;
         }
         return m;
     };
     auto mapP = [&](uint32_t v) {
         uint32_t m = mapPos[v];
         if (m == kNone) {
-            m = mapPos[v] = uint32_t(posOld.size());
-            posOld.push_back(v);
+            m = mapPos[v] = posNew;
+            posOld[posNew++] = v;
         }
         return m;
     };
@@ -440,29 +485,29 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     // point's position, so the cap meets the sides exactly.
     s.capCells.Begin(64);
     s.capLink.clear();
-    auto findCapPoint = [&](const Vector3& q) -> uint32_t {
+    auto findCapPoint = [&](const Vector3& q, const Spot& sp) -> uint32_t {
         if (weld <= 0) return kNone;
-        const int64_t x0 = cellOf(q.x - weld), x1 = cellOf(q.x + weld);
-        const int64_t y0 = cellOf(q.y - weld), y1 = cellOf(q.y + weld);
-        const int64_t z0 = cellOf(q.z - weld), z1 = cellOf(q.z + weld);
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                for (int64_t z = z0; z <= z1; ++z) {
-                    const uint64_t key = cellKey(x, y, z);
-                    const uint32_t* head = s.capCells.Lookup(key, HashEdge(key));
-                    for (uint32_t c = head ? *head : kNone; c != kNone; c = s.capLink[c]) {
-                        Vector3 d = s.capOnPlane[c] - q;
-                        if (glm::dot(d, d) <= weld * weld) return c;
-                    }
+        uint32_t found = kNone;
+        nearCells(q, sp, [&](uint64_t key) {
+            const uint32_t* head = s.capCells.Lookup(key, HashEdge(key));
+            for (uint32_t c = head ? *head : kNone; c != kNone; c = s.capLink[c]) {
+                Vector3 d = s.capOnPlane[c] - q;
+                if (glm::dot(d, d) <= weld * weld) {
+                    found = c;
+                    return true;
                 }
-        return kNone;
+            }
+            return false;
+        });
+        return found;
     };
     auto capPointAt = [&](uint64_t key, const Vector3& planePos, const Vector3& meshPos, uint32_t source) {
         bool inserted;
         uint32_t& slot = s.pointTable.Find(key, HashEdge(key), inserted);
         if (inserted) {
             const Vector3 q = planePos - N * (glm::dot(N, planePos) + D);
-            const uint32_t near = findCapPoint(q);
+            const Spot sp = weld > 0 ? spotOf(q) : Spot{0, 0, 0, false};
+            const uint32_t near = findCapPoint(q, sp);
             if (near != kNone) return slot = near;
             slot = uint32_t(s.capPoints.size());
             s.capPoints.push_back({meshPos, source});
@@ -472,7 +517,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 s.capLink.resize(s.capPoints.size());
                 s.capOnPlane[slot] = q;
                 bool fresh;
-                const uint64_t cellId = cellKey(cellOf(q.x), cellOf(q.y), cellOf(q.z));
+                const uint64_t cellId = cellKey(sp.x, sp.y, sp.z);
                 uint32_t& head = s.capCells.Find(cellId, HashEdge(cellId), fresh);
                 s.capLink[slot] = fresh ? kNone : head;
                 head = slot;
@@ -496,9 +541,9 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
             Vector3 mpos = P[rn] + (P[rp] - P[rn]) * t;
             Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
             uint32_t rec = slot;
-            Scratch::EdgeRec e{n, p, rn, rp, t, uint32_t(negOld.size()), uint32_t(posOld.size()), 0};
-            negOld.push_back(kEdgeFlag | rec);
-            posOld.push_back(kEdgeFlag | rec);
+            Scratch::EdgeRec e{n, p, rn, rp, t, negNew, posNew, 0};
+            negOld[negNew++] = kEdgeFlag | rec;
+            posOld[posNew++] = kEdgeFlag | rec;
             s.edges.push_back(e);
             s.edges.back().capPoint = capPointAt((uint64_t(rn) << 32) | rp, cpos, mpos, kEdgeFlag | rec);
         }
@@ -518,8 +563,27 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     uint32_t splits = 0;
     for (size_t si = 0; si < subCount; ++si) {
         const std::vector<uint32_t>& src = mesh.submeshes[si];
-        std::vector<uint32_t>& outN = negative.submeshes[si];
-        std::vector<uint32_t>& outP = positive.submeshes[si];
+        uint32_t* const firstN = s.neg.triangles.data();
+        uint32_t* const firstP = s.pos.triangles.data();
+        uint32_t* wn = firstN;
+        uint32_t* wp = firstP;
+        auto putN = [&](uint32_t a, uint32_t b, uint32_t c) {
+            wn[0] = a, wn[1] = b, wn[2] = c;
+            wn += 3;
+        };
+        auto putP = [&](uint32_t a, uint32_t b, uint32_t c) {
+            wp[0] = a, wp[1] = b, wp[2] = c;
+            wp += 3;
+        };
+        // Corners are mapped in order, so the halves' vertices come out in the order they are met.
+        auto routeN = [&](uint32_t a, uint32_t b, uint32_t c) {
+            const uint32_t x = mapN(a), y = mapN(b), z = mapN(c);
+            putN(x, y, z);
+        };
+        auto routeP = [&](uint32_t a, uint32_t b, uint32_t c) {
+            const uint32_t x = mapP(a), y = mapP(b), z = mapP(c);
+            putP(x, y, z);
+        };
         const size_t triEnd = src.size() - src.size() % 3;
         for (size_t i = 0; i < triEnd; i += 3) {
             uint32_t tv[3] = {src[i], src[i + 1], src[i + 2]};
@@ -530,12 +594,19 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 return CutOutcome::BadInput;
             }
             const int c = side[tv[0]] * 9 + side[tv[1]] * 3 + side[tv[2]];
+            // Most triangles lie wholly on one side.
+            if (c == 0) {
+                routeN(tv[0], tv[1], tv[2]);
+                continue;
+            }
+            if (c == 26) {
+                routeP(tv[0], tv[1], tv[2]);
+                continue;
+            }
             const Case& k = kCases[c];
             switch (k.kind) {
             case Kind::Neg:
-                outN.push_back(mapN(tv[0]));
-                outN.push_back(mapN(tv[1]));
-                outN.push_back(mapN(tv[2]));
+                routeN(tv[0], tv[1], tv[2]);
                 if (k.onEdge != 3) {
                     uint32_t a = tv[k.onEdge], b = tv[(k.onEdge + 1) % 3];
                     uint32_t pa = onPoint(a), pb = onPoint(b);
@@ -543,25 +614,19 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 }
                 break;
             case Kind::Pos:
-                outP.push_back(mapP(tv[0]));
-                outP.push_back(mapP(tv[1]));
-                outP.push_back(mapP(tv[2]));
+                routeP(tv[0], tv[1], tv[2]);
                 break;
             case Kind::Coplanar: {
                 // A face lying in the plane bounds the solid behind it.
                 Vector3 fn = glm::cross(C[tv[1]] - C[tv[0]], C[tv[2]] - C[tv[0]]);
                 if (glm::dot(fn, N) > 0) {
-                    outN.push_back(mapN(tv[0]));
-                    outN.push_back(mapN(tv[1]));
-                    outN.push_back(mapN(tv[2]));
+                    routeN(tv[0], tv[1], tv[2]);
                     uint32_t p0 = onPoint(tv[0]), p1 = onPoint(tv[1]), p2 = onPoint(tv[2]);
                     s.planeEdges.push_back({p1, p0, 0});
                     s.planeEdges.push_back({p2, p1, 0});
                     s.planeEdges.push_back({p0, p2, 0});
                 } else {
-                    outP.push_back(mapP(tv[0]));
-                    outP.push_back(mapP(tv[1]));
-                    outP.push_back(mapP(tv[2]));
+                    routeP(tv[0], tv[1], tv[2]);
                 }
                 break;
             }
@@ -573,14 +638,16 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 const auto& e02 = edgeVertex(v0, v2);
                 uint32_t n02 = e02.negVert, p02 = e02.posVert, c02 = e02.capPoint;
                 if (side[v0] == kNeg) {
-                    outN.insert(outN.end(), {mapN(v0), n01, n02});
+                    putN(mapN(v0), n01, n02);
                     uint32_t a = mapP(v1), b = mapP(v2);
-                    outP.insert(outP.end(), {p01, a, b, p01, b, p02});
+                    putP(p01, a, b);
+                    putP(p01, b, p02);
                     segment(c02, c01);
                 } else {
-                    outP.insert(outP.end(), {mapP(v0), p01, p02});
+                    putP(mapP(v0), p01, p02);
                     uint32_t a = mapN(v1), b = mapN(v2);
-                    outN.insert(outN.end(), {n01, a, b, n01, b, n02});
+                    putN(n01, a, b);
+                    putN(n01, b, n02);
                     segment(c01, c02);
                 }
                 break;
@@ -592,18 +659,40 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 uint32_t n12 = e.negVert, p12 = e.posVert, c12 = e.capPoint;
                 uint32_t c0 = onPoint(v0);
                 if (side[v1] == kNeg) {
-                    outN.insert(outN.end(), {mapN(v0), mapN(v1), n12});
-                    outP.insert(outP.end(), {mapP(v0), p12, mapP(v2)});
+                    {
+                        const uint32_t x = mapN(v0);
+                        const uint32_t y = mapN(v1);
+                        const uint32_t z = n12;
+                        putN(x, y, z);
+                    }
+                    {
+                        const uint32_t x = mapP(v0);
+                        const uint32_t y = p12;
+                        const uint32_t z = mapP(v2);
+                        putP(x, y, z);
+                    }
                     segment(c0, c12);
                 } else {
-                    outP.insert(outP.end(), {mapP(v0), mapP(v1), p12});
-                    outN.insert(outN.end(), {mapN(v0), n12, mapN(v2)});
+                    {
+                        const uint32_t x = mapP(v0);
+                        const uint32_t y = mapP(v1);
+                        const uint32_t z = p12;
+                        putP(x, y, z);
+                    }
+                    {
+                        const uint32_t x = mapN(v0);
+                        const uint32_t y = n12;
+                        const uint32_t z = mapN(v2);
+                        putN(x, y, z);
+                    }
                     segment(c12, c0);
                 }
                 break;
             }
             }
         }
+        negative.submeshes[si].assign(firstN, wn);
+        positive.submeshes[si].assign(firstP, wp);
     }
     _stats.splitTriangles = splits;
 
@@ -657,7 +746,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         hi = glm::max(hi, q);
     }
     s.capTris.clear();
-    s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.capTris);
+    s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.capTris, weld);
     _stats.capPoints = uint32_t(capCount);
     _stats.capLoops = s.triangulator.outerLoops();
     _stats.capHoles = s.triangulator.holes();
@@ -689,8 +778,8 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     for (Scratch::Half* h : {&s.neg, &s.pos}) {
         Mesh& out = *h->mesh;
         const bool isNeg = h == &s.neg;
-        const std::vector<uint32_t>& old = h->newToOld;
-        const size_t n = old.size();
+        const uint32_t* old = h->newToOld.data();
+        const size_t n = h->count;
         const size_t total = n + capCount;
         out.name = mesh.name;
         out.bindPoses = mesh.bindPoses;

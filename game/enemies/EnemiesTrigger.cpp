@@ -39,6 +39,7 @@ void EnemiesTrigger::OnTriggerCrossed(const GameSignals::SplineTriggerSignal& s)
         float wait = _gameConfig ? _gameConfig->playerVariables.waitTimeBeforeTrigger : 0.0f;
         Invoke("TriggerComplete", wait, [this] { TriggerComplete(); });
     }
+    // A copy: an enemy that dies while it wakes leaves the list without skipping the next one.
     auto enemies = _enemies;
     for (auto& e : enemies)
         if (e) e->Init();
@@ -71,29 +72,6 @@ void EnemiesTrigger::TriggerComplete() {
     _isActive = false;
     if (_signalBus) _signalBus->Fire(GameSignals::EnemiesTriggerCompleteSignal{trigger});
     onComplete.Invoke();
-}
-
-// ---- Enemy ----
-
-void Enemy::Start() {
-    _enemiesTrigger = GetComponentInParent<EnemiesTrigger>(true);
-    _enemyFeaturesSibling = gameObject().GetComponents<IEnemyFeature>();
-}
-
-void Enemy::Init() {
-    _active = true;
-    for (auto* f : _enemyFeaturesSibling)
-        f->Activate();
-}
-
-void Enemy::SetDead() {
-    if (_dead) return;
-    _dead = true;
-    _active = false;
-    for (auto* f : _enemyFeaturesSibling)
-        f->Deactivate();
-    if (_enemiesTrigger) _enemiesTrigger->RemoveEnemy(this);
-    onDead.Invoke(this);
 }
 
 } // namespace Vantor

@@ -28,6 +28,7 @@ public:
     void SetTrigger(int value) { trigger = value; }
     const std::vector<Engine::Ref<Enemy>>& Enemies() const { return _enemies; }
     bool IsActive() const { return _isActive; }
+    size_t ShootableCount() const { return _enemyShootables.size(); }
 
     void OnTriggerCrossed(const Korvel::GameSignals::SplineTriggerSignal& s);
     void RemoveEnemy(Enemy* enemy);
@@ -43,6 +44,7 @@ private:
     Engine::SignalBus* _signalBus = nullptr;
     Korvel::GameConfig* _gameConfig = nullptr;
     std::vector<Engine::Ref<Enemy>> _enemies;
+    // Compared, never dereferenced: a shot that arrives is destroyed while still listed.
     std::vector<EnemyShootable*> _enemyShootables;
     bool _isActive = false;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/content/ContentCache.h"
+#include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/sdk/AdMediationSdk.h"
@@ -26,6 +27,8 @@
 
 namespace Korvel {
 namespace {
+
+constexpr const char* kItemsPrefab = "prefabs/items/Items";
 
 template <typename T>
 T LoadOr(const std::optional<T>& given, const std::filesystem::path& file) {
@@ -112,6 +115,11 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     global->AddComponent<LevelLoader>();
     global->AddComponent<AdsManager>();
     _globalObject = global;
+    // The item catalogue and the player's item records, kept for the whole run.
+    Engine::ContentError itemsError;
+    if (Engine::GameObject* items =
+            Engine::Resources::Load<Engine::GameObject>(_world, kItemsPrefab, &itemsError))
+        _world.Instantiate(*items, &global->transform());
     BuildLoadingScreen(lasting);
     _world.EndActivationBatch();
     // The debug options reach the level flow and the save data through these.

@@ -2,18 +2,32 @@
 
 #include <memory>
 
+#include "engine/anim/ClipPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/enemies/Accessory.h"
+#include "game/enemies/EnemiesTrigger.h"
+#include "game/enemies/EnemyCharacter.h"
+#include "game/enemies/EnemySaucerMover.h"
+#include "game/enemies/EnemySlice.h"
+#include "game/enemies/EnemyStats.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/Signals.h"
+#include "game/items/ItemsManager.h"
+#include "game/items/ItemsStorage.h"
 #include "game/persistence/StorageManager.h"
 #include "game/player/Player.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/FeedbackManager.h"
 #include "game/services/RateGame.h"
+#include "game/ui/UIUtils.h"
+#include "game/weapon/KnifeSliceableAsync.h"
+#include "game/weapon/SlicedObjects.h"
 #include "game/weapon/WeaponShooter.h"
 
 namespace Korvel {
@@ -78,11 +92,39 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
     container.Bind<GameConfig>()
         .FromInstance(container.Own(std::make_unique<GameConfig>(gameConfig)))
         .AsSingle();
+    container.Bind<SkinConfig>()
+        .FromInstance(container.Own(std::make_unique<SkinConfig>(skinConfig)))
+        .AsSingle();
     container.Bind<LevelManager>().FromComponentInHierarchy().AsSingle();
     container.Bind<ConfettiTag>().FromComponentInHierarchy().AsSingle();
+    // On the level's interface canvas, copied into the scene when the level starts.
+    container.Bind<UIUtils>().FromComponentInHierarchy().AsSingle();
     container.Bind<Vantor::Player>().FromComponentInHierarchy().AsSingle();
     container.Bind<Vantor::WeaponShooter>().FromComponentInHierarchy().AsSingle();
+    BindEnemyNeighbours(container);
     DeclareSignals(*container.Bus());
+}
+
+// Each enemy component is handed its neighbours relative to its own object.
+void LevelInstaller::BindEnemyNeighbours(Engine::Container& container) {
+    using namespace Vantor;
+    container.Bind<Enemy>().FromComponentSibling().AsTransient();
+    container.Bind<EnemyCharacter>().FromComponentInChildren(false).AsTransient();
+    container.Bind<EnemyStats>().FromComponentSibling().AsTransient();
+    container.Bind<EnemySlice>().FromComponentSibling().AsTransient();
+    container.Bind<EnemiesTrigger>().FromComponentInParents(true).AsTransient();
+    container.Bind<RagdollHolder>().FromComponentSibling().AsTransient();
+    container.Bind<EnemySensor>().FromComponentSibling().AsTransient();
+    // The animation playback component next to its user (the enemy clip driver, the hand).
+    container.Bind<Engine::ClipPlayer>().FromComponentSibling().AsTransient();
+    // Bodies, colliders and slicing parts next to their users (shots, held weapons, accessories,
+    // cut props, the disc).
+    container.Bind<Engine::Rigidbody>().FromComponentSibling().AsTransient();
+    container.Bind<Engine::Collider>().FromComponentSibling().AsTransient();
+    container.Bind<KnifeSliceableAsync>().FromComponentSibling().AsTransient();
+    container.Bind<CreatedObjectSliced>().FromComponentSibling().AsTransient();
+    container.BindList<AccessoryBase>().FromComponentsInChildren(true).AsTransient();
+    container.BindList<AccessoryPicker>().FromComponentsInChildren(false).AsTransient();
 }
 
 void LevelInstaller::DeclareSignals(Engine::SignalBus& bus) {
@@ -110,6 +152,10 @@ void ItemsInstaller::InstallBindings(Engine::Container& container) {
         Engine::Log::Error("ItemsInstaller: the container has no signal bus; install GameInstaller first");
         return;
     }
+    // The catalogue and the records live on the global part's items object (prefabs/items/Items).
+    container.Bind<IItemStorage>().FromComponentInHierarchy().AsSingle();
+    container.Bind<ItemsStorage>().FromComponentInHierarchy().AsSingle();
+    container.Bind<ItemsManager>().FromComponentInHierarchy().AsSingle();
     DeclareSignals(*bus);
 }
 

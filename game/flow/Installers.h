@@ -3,9 +3,11 @@
 // scope owns. GameInstaller fills the global container (the bus, the global settings, the progress
 // store, the level-flow and interface signals); LevelInstaller fills each level scene's child
 // container (the level's settings and the level signals, which go with it); ItemsInstaller
-// declares the item signal. Services of other subsystems are bound here as they are built.
+// binds the item storage and catalogue and declares the item signal. Services of other subsystems are bound
+// here as they are built.
 #include <cstdint>
 
+#include "game/enemies/SkinConfig.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
@@ -50,11 +52,13 @@ public:
 class LevelInstaller {
 public:
     GameConfig gameConfig;
+    SkinConfig skinConfig;
 
     // Binds a new AnalyticsManager (injected when the container is built), the level's GameConfig
     // and the scene's LevelManager, then declares the thirteen level signals (all optional).
     void InstallBindings(Engine::Container& container);
     static void DeclareSignals(Engine::SignalBus& bus);
+    static void BindEnemyNeighbours(Engine::Container& container);
 };
 
 namespace Items {

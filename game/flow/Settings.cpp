@@ -94,6 +94,16 @@ const std::vector<FieldHelp>& PlayerVariables::Help() {
         {"multiplyCooldown", "Time to wait after one multiplication to do it again"},
         {"multiplyAngle", "The angle at which the multiplied discs are spread accross"},
         {"accessoryPick", "How frequent will they have hats"},
+        {"normalKillScore", "Points for every enemy killed, by the disc or anything else. 10: a level of "
+                            "eight to twelve enemies pays about 100 coins, so a shop skin (a few hundred "
+                            "coins) takes a handful of levels, half that when the win video doubles it"},
+        {"comboKillScore", "Points for each enemy after the first that one disc kills: the k-th kill of a "
+                           "disc adds (k - 1) times this. 5: lining up three enemies earns 15 more, worth "
+                           "a careful aim without outweighing the kills themselves"},
+        {"bounceKillScore", "Points for each bounce the disc made before a kill. 3: a one-bounce trick "
+                            "shot is worth a third of a kill, so bank shots pay but cannot farm"},
+        {"perfectKillScore", "Points for a slice through the weak spot. 10: a perfect slice counts double, "
+                             "the clearest reward for precision"},
     };
     return help;
 }

@@ -1,13 +1,11 @@
 #include "game/objects/RagdollKill.h"
 
-#include "game/enemies/EnemiesTrigger.h"
+#include "game/enemies/Enemy.h"
 
 namespace Vantor {
 
 void KillAsRagdoll(Enemy& enemy, float force, const Engine::Vector3& direction) {
-    (void)force;
-    (void)direction;
-    enemy.SetDead();
+    enemy.ForceDead(force, direction);
 }
 
 } // namespace Vantor

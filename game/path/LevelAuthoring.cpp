@@ -1,4 +1,5 @@
 #include "game/path/LevelAuthoring.h"
+#include "game/enemies/EnemyAuthoring.h"
 
 #include <cerrno>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "game/path/LevelBlock.h"
 #include "game/path/LevelGenerator.h"
 #include "game/path/Path.h"
+#include "game/scoring/StarsAndGems.h"
 
 namespace Korvel::PathCreator {
 
@@ -246,13 +248,23 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
         } else if (cmd.starts_with("ragdoll-")) {
             if (std::string why = RunRagdollCommand(scene, cmd.substr(8)); !why.empty())
                 return Fail(o.file, why);
+        } else if (cmd.starts_with("enemy-")) {
+            if (std::string why = Vantor::RunEnemyCommand(scene, cmd.substr(6)); !why.empty())
+                return Fail(o.file, why);
+        } else if (cmd == "gems-init-default") {
+            auto generators = scene.FindObjectsOfType<GemGenerator>(true);
+            if (generators.empty()) return Fail(o.file, "no GemGenerator in the file");
+            for (GemGenerator* g : generators)
+                g->InitWithDefault();
         } else {
             return Fail(
                 o.file,
                 "unknown command '" + cmd +
                     "' (setup-tile, add-nodes-and-trigger, default-setup, generate-connectors, "
                     "create-path, ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders, "
-                    "ragdoll-update-joints, ragdoll-change-masses:FACTOR, ragdoll-delete-all)");
+                    "ragdoll-update-joints, ragdoll-change-masses:FACTOR, ragdoll-delete-all, "
+                    "gems-init-default, " +
+                    Vantor::kEnemyCommandList + ")");
         }
     }
 

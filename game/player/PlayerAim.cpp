@@ -115,7 +115,7 @@ void TargetViewer::Inject(Injector& injector) {
 
 void TargetViewer::OnEnable() {
     if (enemy)
-        _deadToken = enemy->onDead.Add([this](Enemy*) {
+        _deadToken = enemy->onDead.Add([this] {
             Hide();
             SetPurpose();
         });

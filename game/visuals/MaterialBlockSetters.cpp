@@ -8,9 +8,8 @@ namespace Vantor {
 using namespace Engine;
 
 void ToonMaterialBlockSetter::Start() {
-    _meshRenderer = GetComponent<Renderer>();
     PropBlock.Clear();
-    if (!_meshRenderer) {
+    if (!GetComponent<Renderer>()) {
         Log::Warning("ToonMaterialBlockSetter: no renderer on gameobject " + name());
         return;
     }
@@ -18,11 +17,12 @@ void ToonMaterialBlockSetter::Start() {
 }
 
 void ToonMaterialBlockSetter::SetPropertyBlock() {
-    if (!_meshRenderer) _meshRenderer = GetComponent<Renderer>();
-    if (!_meshRenderer) return;
-    _meshRenderer->GetPropertyBlock(PropBlock, materialIndex);
+    // The renderer of this object at each use, never one cached by the object this was copied from.
+    auto* renderer = GetComponent<Renderer>();
+    if (!renderer) return;
+    renderer->GetPropertyBlock(PropBlock, materialIndex);
     InitializePropertyBlock();
-    _meshRenderer->SetPropertyBlock(PropBlock, materialIndex);
+    renderer->SetPropertyBlock(PropBlock, materialIndex);
 }
 
 void ToonMaterialBlockSetter::GetPropertiesFromShader() {

@@ -39,8 +39,6 @@ protected:
     virtual void InitializeVariables(Engine::Renderer& meshRenderer);
     // The shared material of `materialIndex` on `r`, or null.
     Engine::Material* SlotMaterial(Engine::Renderer& r) const;
-
-    Engine::Renderer* _meshRenderer = nullptr;
 };
 
 class ToonOutlineMaterialBlockSetter : public ToonMaterialBlockSetter {

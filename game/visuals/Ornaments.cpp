@@ -35,7 +35,7 @@ void MoveLoop::Start() {
 }
 
 void ScalePuncher::PunchScale() {
-    _tween.Kill(true);
+    _tween->Kill(true);
     Transform& t = root ? root->transform() : transform();
     _tween = Tween::PunchScale(t, scalePunchAmount, punchTime, 10, 1);
 }
@@ -48,9 +48,9 @@ void RandomRotation::OnEnable() {
 }
 
 void RandomRotation::OnDisable() {
-    if (!_routines) return;
-    StopRoutine(_directionRoutine);
-    StopRoutine(_turnRoutine);
+    if (!*_routines) return;
+    StopRoutine(*_directionRoutine);
+    StopRoutine(*_turnRoutine);
     _routines = false;
 }
 

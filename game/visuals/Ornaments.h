@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "game/visuals/Fresh.h"
 
 namespace Vantor {
 
@@ -40,10 +41,10 @@ public:
     Engine::Ease scaleEase = Engine::Ease::InOutSine;
 
     void Start() override;
-    void OnDestroy() override { _tween.Kill(); }
+    void OnDestroy() override { _tween->Kill(); }
 
 private:
-    Engine::Tween _tween;
+    Fresh<Engine::Tween> _tween;
 };
 
 // Moves its object to start + moveOffset and back, linearly, for ever.
@@ -54,10 +55,10 @@ public:
     float duration = 1;
 
     void Start() override;
-    void OnDestroy() override { _tween.Kill(); }
+    void OnDestroy() override { _tween->Kill(); }
 
 private:
-    Engine::Tween _tween;
+    Fresh<Engine::Tween> _tween;
 };
 
 // A springy scale kick of `root` (its own object when unset), called from scene events.
@@ -73,7 +74,7 @@ public:
     void PunchScale();
 
 private:
-    Engine::Tween _tween;
+    Fresh<Engine::Tween> _tween;
 };
 
 // Turns about the vertical axis back and forth at random: steps of 15 to 44 degrees at
@@ -98,8 +99,8 @@ private:
 
     bool _running = false;
     int _direction = 1;
-    Engine::RoutineId _directionRoutine{}, _turnRoutine{};
-    bool _routines = false;
+    Fresh<Engine::RoutineId> _directionRoutine, _turnRoutine;
+    Fresh<bool> _routines;
 };
 
 // Gravity of its own for one body: engine gravity off, `g` along world up added every physics

@@ -41,8 +41,8 @@ void OutlineBlinker::Awake() {
 }
 
 void OutlineBlinker::StartBlinking() {
-    _tween.Kill();
-    if (_hasRoutine) StopRoutine(_copyRoutine);
+    _tween->Kill();
+    if (*_hasRoutine) StopRoutine(*_copyRoutine);
     SetOutline(_outlineFinalColor);
     SetCarried(_outlineFinalColor);
     // Bound to the blinker (the callbacks use it); a vanished dummy sprite only ends the carrying.
@@ -58,14 +58,14 @@ void OutlineBlinker::StartBlinking() {
 
 void OutlineBlinker::StopBlinking() {
     _copyColor = false;
-    _tween.Kill();
-    if (_hasRoutine) StopRoutine(_copyRoutine);
+    _tween->Kill();
+    if (*_hasRoutine) StopRoutine(*_copyRoutine);
     _hasRoutine = false;
     SetOutline(_outlineFinalColor);
 }
 
 Routine OutlineBlinker::CopyColor() {
-    while (_copyColor) {
+    while (*_copyColor) {
         SetOutline(Carried());
         co_await NextFrame{};
     }

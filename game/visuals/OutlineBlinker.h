@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
+#include "game/visuals/Fresh.h"
 
 namespace Vantor {
 
@@ -23,7 +24,7 @@ public:
     void StartBlinking();
     void StopBlinking();
 
-    bool blinking() const { return _copyColor; }
+    bool blinking() const { return *_copyColor; }
     Engine::Color outlineFinalColor() const { return _outlineFinalColor; }
 
 private:
@@ -37,10 +38,10 @@ private:
     Engine::Color _outlineStartColor{0, 0, 0, 0};
     Engine::Color _currentColor = Engine::Color::Black();
     float _finalAlpha = 1;
-    Engine::Tween _tween;
-    bool _copyColor = false;
-    Engine::RoutineId _copyRoutine{};
-    bool _hasRoutine = false;
+    Fresh<Engine::Tween> _tween;
+    Fresh<bool> _copyColor;
+    Fresh<Engine::RoutineId> _copyRoutine;
+    Fresh<bool> _hasRoutine;
 };
 
 } // namespace Vantor

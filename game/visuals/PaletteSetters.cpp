@@ -37,12 +37,13 @@ void RendererPaletteBase::Start() {
 }
 
 void RendererPaletteSetter::SetPaletteColor() {
-    if (!_renderer) _renderer = GetComponent<Renderer>();
-    if (!_renderer) {
+    // Looked up at each use: a cached pointer would follow a copy of this component to the wrong object.
+    auto* renderer = GetComponent<Renderer>();
+    if (!renderer) {
         Log::Warning("RendererPaletteSetter: no renderer on gameobject " + name());
         return;
     }
-    const auto& shared = _renderer->sharedMaterials();
+    const auto& shared = renderer->sharedMaterials();
     Material* m =
         materialIndex >= 0 && materialIndex < int(shared.size()) ? shared[materialIndex].get() : nullptr;
     if (!m || !m->HasProperty(shaderProperty)) {
@@ -64,12 +65,12 @@ void SkyboxPaletteSetter::SetPaletteColor() {
 void FogPaletteSetter::SetPaletteColor() { Settings(*this).fogColor = GetPaletteColor(); }
 
 void UIColorPaletteSetter::SetPaletteColor() {
-    if (!_graphic) _graphic = GetComponent<UI::Graphic>();
-    if (!_graphic) {
+    auto* graphic = GetComponent<UI::Graphic>();
+    if (!graphic) {
         Log::Warning("UIColorPaletteSetter: no interface graphic on gameobject " + name());
         return;
     }
-    _graphic->color = GetPaletteColor();
+    graphic->color = GetPaletteColor();
 }
 
 void RandomPalettePicker::Start() {

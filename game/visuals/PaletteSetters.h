@@ -43,9 +43,6 @@ public:
     std::string shaderProperty = "_Color";
 
     void SetPaletteColor() override;
-
-private:
-    Engine::Renderer* _renderer = nullptr;
 };
 
 // Colours a property of the world's current sky material.
@@ -69,9 +66,6 @@ class UIColorPaletteSetter : public RendererPaletteBase {
     DR_COMPONENT(UIColorPaletteSetter)
 public:
     void SetPaletteColor() override;
-
-private:
-    Engine::UI::Graphic* _graphic = nullptr;
 };
 
 // At its start, makes one of `palettes`, chosen uniformly at random, the active palette and

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -79,7 +80,8 @@ TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
                 ASSERT_NE(r, CutOutcome::BadInput) << cutter.error();
                 if (r != CutOutcome::Cut) continue;
                 ++cuts;
-                std::string fault = SliceChecks::CheckCut(*in, plane, neg, pos, eps, subject.checkWeld);
+                std::string fault = SliceChecks::CheckCut(*in, plane, neg, pos, eps, subject.checkWeld,
+                                                          recut ? &first : nullptr);
                 ASSERT_EQ(fault, "") << subject.name << ", " << (recut ? "re-cut, " : "")
                                      << SliceChecks::FamilyName(family) << ", plane " << k << ": n=("
                                      << plane.normal.x << ", " << plane.normal.y << ", " << plane.normal.z
@@ -89,6 +91,69 @@ TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
             }
         }
         EXPECT_GT(cuts, 150) << subject.name;
+    }
+}
+
+// Cuts that once left a half open or folded its cap, each the smallest case of its cause: a plane
+// through a vertex of a tube's inner rim (the hole touches the outline there), and a re-cut along
+// a face that the first cap meets in a row of points (the first cap's flat triangles lie in the
+// new plane and make rings without an inside).
+TEST(MeshCutter, TouchingRingsAndFlatRingsOfEarlierCapsStayClosed) {
+    struct Case {
+        const char* name;
+        const char* mesh;
+        Vector4 first; // normal and distance of a first cut, w = 0 and zero normal for none
+        bool positiveHalf;
+        Vector4 plane;
+    };
+    const Case cases[] = {
+        {"tube through its inner rim",
+         "tube",
+         {},
+         false,
+         {0.615632474f, 0.788021088f, -0.00440810947f, 0.0861892998f}},
+        {"tube through its inner rim, steeper",
+         "tube",
+         {},
+         false,
+         {-0.295768082f, 0.954467714f, 0.0388931371f, -0.329349816f}},
+        {"L-shape re-cut along its inner wall",
+         "L-shape",
+         {-0.0185478423f, 0.0187028609f, -0.999653041f, 0.25443396f},
+         true,
+         {1, 0, 0, -0.5f}},
+        {"L-shape re-cut along its inner wall, second",
+         "L-shape",
+         {0.527451396f, 0.848226666f, -0.048027765f, -0.774882972f},
+         true,
+         {1, 0, 0, -0.5f}},
+    };
+    auto raw = [](const Vector4& v) {
+        Plane p;
+        p.normal = Vector3(v);
+        p.distance = v.w;
+        return p;
+    };
+    auto subjects = SliceChecks::ClosedMeshes();
+    MeshCutter cutter;
+    for (const Case& c : cases) {
+        auto it = std::find_if(subjects.begin(), subjects.end(),
+                               [&](auto& s) { return std::string(s.name) == c.mesh; });
+        ASSERT_NE(it, subjects.end()) << c.mesh;
+        Mesh neg, pos, neg2, pos2;
+        const Mesh* in = &it->mesh;
+        const Plane first = raw(c.first);
+        const bool recut = c.first != Vector4(0);
+        if (recut) {
+            ASSERT_EQ(cutter.Cut(it->mesh, first, neg2, pos2), CutOutcome::Cut) << c.name;
+            in = c.positiveHalf ? &pos2 : &neg2;
+        }
+        const Plane plane = raw(c.plane);
+        ASSERT_EQ(cutter.Cut(*in, plane, neg, pos), CutOutcome::Cut) << c.name;
+        EXPECT_EQ(SliceChecks::CheckCut(*in, plane, neg, pos, cutter.settings.epsilon, it->checkWeld,
+                                        recut ? &first : nullptr),
+                  "")
+            << c.name;
     }
 }
 

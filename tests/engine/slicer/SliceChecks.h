@@ -224,8 +224,10 @@ struct EdgeReport {
 // direction". Triangles whose corners weld together are zero-area flaps (the engine's builders
 // leave them at poles) and are left out. A half may be pinched along an edge that lies in the
 // cutting plane (a plane tangent to a hole's wall along an edge: the half's two sides touch
-// there, four faces meet); given `plane`, such edges are allowed.
-inline EdgeReport Edges(const Mesh& m, float tolerance = 0, const Plane* plane = nullptr, float epsilon = 0) {
+// there, four faces meet); given `plane`, such edges are allowed, and along `earlier` too: a half
+// pinched along its first cut stays pinched there when it is cut again.
+inline EdgeReport Edges(const Mesh& m, float tolerance = 0, const Plane* plane = nullptr, float epsilon = 0,
+                        const Plane* earlier = nullptr) {
     auto w = WeldIds(m, tolerance);
     std::vector<std::pair<uint64_t, int>> edges; // (undirected key, +1 or -1 by direction)
     for (auto& sub : m.submeshes)
@@ -247,11 +249,11 @@ inline EdgeReport Edges(const Mesh& m, float tolerance = 0, const Plane* plane =
         if (net != 0) {
             ++r.open;
         } else if (j - i > 2) {
-            auto onPlane = [&](uint32_t v) {
-                return plane && std::abs(plane->GetDistanceToPoint(m.positions[v])) <= epsilon * 1.01f;
+            auto on = [&](const Plane* p, uint32_t v) {
+                return p && std::abs(p->GetDistanceToPoint(m.positions[v])) <= epsilon * 1.01f;
             };
-            if (!onPlane(uint32_t(edges[i].first >> 32)) || !onPlane(uint32_t(edges[i].first & 0xFFFFFFFFu)))
-                ++r.pinched;
+            const uint32_t a = uint32_t(edges[i].first >> 32), b = uint32_t(edges[i].first & 0xFFFFFFFFu);
+            if (!(on(plane, a) && on(plane, b)) && !(on(earlier, a) && on(earlier, b))) ++r.pinched;
         }
         i = j;
     }
@@ -308,7 +310,7 @@ inline double VolumeFrom(const Mesh& m, const glm::dvec3& origin) {
 
 // Checks one cut; empty when every property holds, else the first fault found.
 inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg, const Mesh& pos,
-                            float epsilon, float weldTolerance = 0) {
+                            float epsilon, float weldTolerance = 0, const Plane* earlier = nullptr) {
     const size_t cap = in.submeshes.size();
     if (neg.submeshes.size() != cap + 1 || pos.submeshes.size() != cap + 1) return "cap sub-mesh missing";
     Bounds b = in.bounds();
@@ -336,7 +338,7 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
             if ((isNeg ? d : -d) > epsilon * 1.01 + 1e-6 * scale)
                 return std::string(half) + ": position on the wrong side";
         }
-        EdgeReport edges = Edges(*m, weldTolerance, &plane, epsilon);
+        EdgeReport edges = Edges(*m, weldTolerance, &plane, epsilon, earlier);
         if (edges.open) return std::string(half) + ": " + std::to_string(edges.open) + " open edges";
         if (edges.pinched)
             return std::string(half) + ": " + std::to_string(edges.pinched) + " edges used more than twice";

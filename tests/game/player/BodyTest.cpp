@@ -109,7 +109,7 @@ TEST(TargetViewer, UsedInTheFirstLevelsOnlyAndHiddenForGoodWhenItsEnemyDies) {
         EXPECT_EQ(sprite->enabled(), c.shown) << "level " << c.level;
         EXPECT_EQ(completes, c.shown ? 0 : 1) << "hiding at start completes too";
         if (!c.shown) continue;
-        enemy->onDead.Invoke(enemy);
+        enemy->onDead.Invoke();
         EXPECT_FALSE(sprite->enabled());
         viewer->Show();
         EXPECT_FALSE(sprite->enabled()) << "no purpose left";

@@ -376,3 +376,37 @@ TEST(Ornaments, SceneFilesAuthorThemAndBadValuesAreRefusedAtTheirField) {
 }
 
 } // namespace
+
+namespace {
+
+// Copies of live objects (Instantiate) run animations of their own: destroying or restarting the
+// copy leaves the original's alone.
+TEST(Ornaments, CopiesOfLiveObjectsKeepTheirOwnAnimations) {
+    TestWorld tw(0.02f);
+    auto* coin = tw.Create("Coin");
+    coin->SetActive(false);
+    auto* scale = coin->AddComponent<AutoScale>();
+    scale->useScaleFactor = true;
+    scale->scaleFactor = 2;
+    auto shared = Material::Create("Toon");
+    shared->SetColor("_OutlineColor", Color(0, 0, 0, 1));
+    shared->SetFloat("_Outline", 0.05f);
+    auto* blinker = coin->AddComponent<OutlineBlinker>();
+    blinker->meshRenderer = coin->AddComponent<MeshRenderer>(nullptr, shared);
+    coin->SetActive(true);
+    tw.Step();
+    blinker->StartBlinking();
+    tw.Step();
+
+    GameObject* copy = tw.world().Instantiate(*coin);
+    tw.Step();
+    copy->GetComponent<OutlineBlinker>()->StartBlinking();
+    copy->GetComponent<OutlineBlinker>()->StopBlinking();
+    tw.world().Destroy(copy);
+    tw.Step(2);
+    EXPECT_TRUE(TweenManager::IsTweening(&coin->transform())) << "the original still breathes";
+    EXPECT_TRUE(TweenManager::IsTweening(blinker)) << "and still blinks";
+    EXPECT_TRUE(blinker->blinking());
+}
+
+} // namespace

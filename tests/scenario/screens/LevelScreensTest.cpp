@@ -1,0 +1,268 @@
+// A level played through the real flow with its interface canvas, drawn through real GL at phone
+// size: the pre-game screen, the HUD with a combo callout, the win screen counting its score, the
+// doubling video watched through the advert stand-in, and the next level loaded with the currency
+// raised by twice the score. Also the lose screen and the settings screen. With
+// DISCRAIL_SCREEN_DIR set, each picture is written there as a PNG to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/content/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/window/GameWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ImageFile.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/sdk/AdMediationSdk.h"
+#include "engine/sdk/PublisherSdk.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/View.h"
+#include "game/flow/GameRoot.h"
+#include "game/flow/Signals.h"
+#include "game/items/GiftBoxUI.h"
+#include "game/persistence/StorageManager.h"
+#include "game/scoring/EndScreens.h"
+#include "game/scoring/FinalScoreUI.h"
+#include "game/services/RewardedVideoButtonsUI.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/LevelWidgets.h"
+#include "game/ui/PreGameUI.h"
+#include "game/ui/SettingsViewUI.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using namespace Engine;
+using namespace Korvel;
+using S = GameSignals;
+
+constexpr float kStep = 1.0f / 45.0f;
+
+class LevelScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (s_window) return;
+        WindowOptions o;
+        o.width = 540;
+        o.height = 960;
+        o.hidden = true;
+        o.vsync = false;
+        o.highDpi = false;
+        s_window = GameWindow::Create(o, s_error);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_window) << "no offscreen GL context: " << s_error;
+        DataFolder::Set(_dir.path());
+        _tw = std::make_unique<::Test::TestWorld>(kStep);
+        world().GetSubsystem<RenderSystem>().SetDevice(&s_window->device());
+    }
+    void TearDown() override {
+        if (_root) _root->bus().UnsubscribeAll(this);
+        _tw.reset();
+    }
+
+    World& world() { return _tw->world(); }
+    SceneManager& scenes() { return world().GetSubsystem<SceneManager>(); }
+
+    // The global part, the advert stand-in with a video ready, then level `scene`.
+    void Start(const std::string& scene, GameRootOptions options = {}) {
+        auto& ads = world().GetSubsystem<Sdk::LocalAdMediationSdk>();
+        _root = &world().GetSubsystem<GameRoot>();
+        _root->BuildGlobal(options);
+        Sdk::LocalAdSettings s = ads.settings();
+        s.fillRate = 1;
+        s.loadDelay = 0.1f;
+        s.rewardedSeconds = 1;
+        ads.Configure(s);
+        world().GetSubsystem<Sdk::LocalPublisherSdk>().Init();
+        ASSERT_TRUE(scenes().LoadScene(scene));
+        Frames(3);
+    }
+
+    // Frames between pictures are not drawn: the software GL of a test machine would spend most of
+    // the run on them.
+    void Frames(int n) {
+        world().GetSubsystem<RenderSystem>().enabled = false;
+        for (int i = 0; i < n; ++i)
+            world().Step(kStep);
+        world().GetSubsystem<RenderSystem>().enabled = true;
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s / kStep + 0.5f)); }
+    template <typename P>
+    bool Until(P&& p, float maxSeconds) {
+        for (int i = 0; i < static_cast<int>(maxSeconds / kStep); ++i) {
+            if (p()) return true;
+            Frames(1);
+        }
+        return p();
+    }
+
+    // The frame now on screen, written out when asked for.
+    Image Shot(const std::string& name) {
+        s_window->BeginFrame();
+        world().Step(kStep);
+        Image img = s_window->device().ReadPixels();
+        if (const char* dir = std::getenv("DISCRAIL_SCREEN_DIR"))
+            WritePng(std::string(dir) + "/" + name + ".png", img);
+        return img;
+    }
+
+    void TapAt(const Transform& t) {
+        Vector3 p = t.position();
+        Input::SimulateTap({p.x, p.y});
+        Frames(2);
+    }
+
+    template <typename T>
+    T* Find() {
+        return scenes().GetActiveScene().FindObjectOfType<T>(true);
+    }
+    SignalBus& levelBus() { return *_root->LevelContainer(scenes().GetActiveScene())->Bus(); }
+    StorageManager& storage() { return *_root->storageManager(); }
+
+    // Kills as the disc side reports them: one disc through two enemies, the second perfect.
+    void TwoKillCombo() {
+        SignalBus& bus = levelBus();
+        bus.Fire(S::WeaponShootSignal{});
+        bus.Fire(S::WeaponHitSignal{nullptr, nullptr, 1, 1});
+        bus.Fire(S::EnemyKilledSignal{});
+        bus.Fire(S::EnemySlicedPerfectSignal{});
+        bus.Fire(S::WeaponHitSignal{nullptr, nullptr, 2, 1});
+        bus.Fire(S::EnemyKilledSignal{});
+        GamePopupSignal combo;
+        // Where an enemy would stand, a few metres ahead of the camera.
+        Transform& eye = Camera::main()->transform();
+        combo.WorldPosition = eye.position() + eye.forward() * 7.0f;
+        combo.Message = "COMBO x2";
+        combo.TextColor = {1, 0.85f, 0.2f, 1};
+        combo.PopupAnimation = PopupAnimation::MoveUpAndFade;
+        bus.Fire(combo);
+    }
+
+    static inline std::unique_ptr<GameWindow> s_window;
+    static inline std::string s_error;
+    ::Test::TempDir _dir;
+    std::unique_ptr<::Test::TestWorld> _tw;
+    GameRoot* _root = nullptr;
+};
+
+TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads) {
+    Start("1");
+    auto* pre = Find<PreGameUI>();
+    ASSERT_NE(pre, nullptr) << "the level copies its interface canvas in at start";
+    EXPECT_EQ(pre->levelText->text, "LEVEL 1");
+    EXPECT_TRUE(pre->view->isVisible());
+    Seconds(0.5f);
+    Shot("pregame");
+
+    // The first tap away from the interface starts the level.
+    Input::SimulateTap({270, 480});
+    Frames(2);
+    EXPECT_FALSE(pre->view->isVisible());
+    auto* hud = Find<GameUI>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->gameView->isVisible());
+    Seconds(1.0f);
+    TwoKillCombo();
+    const int score = storage().CurrentScore();
+    ASSERT_GT(score, 0) << "the shipped kill scores pay";
+    Seconds(0.3f);
+    EXPECT_EQ(hud->Score(), score);
+    Shot("hud_combo");
+
+    bool won = false;
+    _root->bus().Subscribe<LevelCompleteSignal>(this, [&](const LevelCompleteSignal&) { won = true; });
+    ASSERT_TRUE(Until([&] { return won; }, 90)) << "the ride reaches the end of the track";
+    EXPECT_EQ(storage().Currency(), score) << "the win pays the score once";
+    auto* win = Find<WinUI>();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(Until([&] { return win->finalScoreUI()->CurrentScore() == score; }, 4));
+    EXPECT_EQ(win->levelText->text, "LEVEL 1 COMPLETE");
+    Seconds(0.3f);
+    Shot("win");
+
+    // Watch the doubling video through the stand-in, tapping the claim button where it is drawn.
+    auto& ads = world().GetSubsystem<Sdk::LocalAdMediationSdk>();
+    RewardedVideoButtonsUI* offer = win->rewardedVideoButtonsUI.get();
+    ASSERT_TRUE(offer->claimButton->interactable) << "a video is ready";
+    TapAt(offer->claimButton->transform());
+    ASSERT_EQ(ads.showingFormat(), Sdk::AdFormat::Rewarded);
+    Seconds(1.2f);
+    ads.CloseShowingAd();
+    // A gift skin is still to be won: the gift box comes between, and its skip goes on.
+    const uint64_t level1 = scenes().GetActiveScene().handle();
+    auto* gift = Find<Korvel::Items::GiftBoxUI>();
+    ASSERT_NE(gift, nullptr);
+    ASSERT_TRUE(Until([&] { return gift->view->isVisible(); }, 10));
+    UI::Button* skip = gift->rewardedVideoButtonsBoostUI->cancelButton.get();
+    ASSERT_TRUE(Until([&] { return skip->gameObject().activeInHierarchy(); }, 5));
+    Seconds(0.2f);
+    EXPECT_EQ(scenes().GetActiveScene().handle(), level1);
+    TapAt(skip->transform());
+    ASSERT_TRUE(Until([&] { return scenes().GetActiveScene().handle() != level1; }, 10));
+    EXPECT_EQ(scenes().GetActiveScene().name(), "2");
+    EXPECT_EQ(storage().CurrentLevel(), 2);
+    EXPECT_EQ(storage().Currency(), 2 * score) << "the score, and once more for the video";
+    Frames(5);
+    EXPECT_EQ(storage().CurrentScore(), 0) << "the next level starts from nothing";
+}
+
+TEST_F(LevelScreens, TheLoseScreenAndTheSettingsScreen) {
+    GameRootOptions options;
+    GeneralSettings general;
+    general.levelSettings.instantRestart = false;
+    options.generalSettings = general;
+    Start("1", options);
+
+    // Settings from the pre-game screen's button, and back.
+    auto* settings = Find<SettingsViewUI>();
+    ASSERT_NE(settings, nullptr);
+    Seconds(0.3f);
+    TapAt(settings->settingsButton->transform());
+    EXPECT_TRUE(settings->settingsView->isVisible());
+    Seconds(0.5f);
+    Shot("settings");
+    TapAt(settings->backButton->transform());
+    EXPECT_FALSE(settings->settingsView->isVisible());
+    EXPECT_TRUE(storage().GameSettingsAvailable());
+
+    Input::SimulateTap({270, 480});
+    Frames(2);
+    Seconds(1.0f);
+    _root->bus().Fire(LevelFailSignal{});
+    auto* lose = Find<LoseUI>();
+    ASSERT_NE(lose, nullptr);
+    Seconds(2.0f);
+    ASSERT_TRUE(lose->view->isVisible());
+    EXPECT_EQ(lose->levelCompleteText->text, "LEVEL 1 FAIL");
+    Seconds(2.2f); // the skip button shows after its delay
+    Shot("lose");
+    ASSERT_TRUE(lose->rewardedVideoButtonsUI->cancelButton->gameObject().activeInHierarchy());
+    const uint64_t before = scenes().GetActiveScene().handle();
+    TapAt(lose->rewardedVideoButtonsUI->cancelButton->transform());
+    ASSERT_TRUE(Until([&] { return scenes().GetActiveScene().handle() != before; }, 10));
+    EXPECT_EQ(scenes().GetActiveScene().name(), "1") << "retry loads the same level";
+}
+
+TEST_F(LevelScreens, TheHudsRestartButtonLoadsTheLevelAgainAndBringsTheInterfaceSceneBack) {
+    Start("1");
+    Input::SimulateTap({270, 480});
+    Frames(2);
+    auto* restart = Find<RestartButton>();
+    ASSERT_NE(restart, nullptr);
+    Seconds(0.5f);
+    const uint64_t before = scenes().GetActiveScene().handle();
+    TapAt(restart->transform());
+    ASSERT_TRUE(Until([&] { return scenes().GetActiveScene().handle() != before; }, 5));
+    EXPECT_EQ(scenes().GetActiveScene().name(), "1");
+    Frames(3);
+    EXPECT_NE(scenes().GetSceneByName("UI"), nullptr);
+    EXPECT_EQ(Find<PreGameUI>()->levelText->text, "LEVEL 1") << "the level waits for its start again";
+}
+
+} // namespace
