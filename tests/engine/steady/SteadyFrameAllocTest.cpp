@@ -1,7 +1,7 @@
 // A steady frame takes nothing from the heap: the engine keeps its per-frame lists (input events,
 // touching pairs, draw lists, render queue) between frames. This suite counts every operator new
 // of the process, and Bullet's own allocations, while a counted stretch of frames runs; the figures
-// per frame are in bench_alloc.
+// per frame are in bench_alloc. Under AddressSanitizer, which owns operator new, it is skipped.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,7 +29,7 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 
-void* Allocate(std::size_t n) {
+[[maybe_unused]] void* Allocate(std::size_t n) {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
@@ -52,18 +52,24 @@ long Count(F&& work) {
 }
 } // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+#define DISCRAIL_COUNTS_ALLOCATIONS 0
+#else
+#define DISCRAIL_COUNTS_ALLOCATIONS 1
 void* operator new(std::size_t n) { return Allocate(n); }
 void* operator new[](std::size_t n) { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
 using namespace Engine;
 
 TEST(SteadyFrameAlloc, ThePhysicsStepOfRestingBodiesAndTriggersAllocatesNothing) {
+    if (!DISCRAIL_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizer owns operator new";
     ASSERT_TRUE(g_bulletHooked);
     ::Test::TestWorld tw;
     GameObject* floor = tw.Create("Floor");
@@ -97,6 +103,7 @@ TEST(SteadyFrameAlloc, ThePhysicsStepOfRestingBodiesAndTriggersAllocatesNothing)
 }
 
 TEST(SteadyFrameAlloc, AFrameOfInputMeshesParticlesAndAStaticInterfaceAllocatesNothing) {
+    if (!DISCRAIL_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizer owns operator new";
     Screen::SetSize(540, 960);
     ::Test::TestWorld tw(1.0f / 60);
     GameObject* cam = tw.Create("Camera");
