@@ -75,10 +75,11 @@ def level(blocks):
          # The player rides in first person: its throwing hand, disc thrower and aim.
          "children": [{"id": 210, "prefab": "prefabs/player/Player.json"}]},
         # The rig follows the rider; the camera below it plays the level's camera moves.
-        {"id": 300, "name": "Camera Rig", "transform": {"position": [0, 1.85, -0.4]},
+        {"id": 300, "name": "Camera Rig", "transform": {"position": [0, 1.85, -1.0]},
          "components": [
-             {"type": "VirtualCamera", "id": 301, "fields": {"follow": 200, "followOffset": [0, 1.85, -0.4],
-                                                             "fixedEulerAngles": [10, 0, 0]}},
+             # Rigidly behind the rider: the hand in view keeps its size whether the ride goes or stops.
+             {"type": "VirtualCamera", "id": 301, "fields": {"follow": 200, "followOffset": [0, 1.85, -1.0],
+                                                             "positionDamping": 0, "fixedEulerAngles": [10, 0, 0]}},
              {"type": "CameraTarget", "fields": {"virtualCamera": 301}}],
          "children": [
              {"name": "Main Camera", "tag": "MainCamera",
@@ -87,6 +88,9 @@ def level(blocks):
                   {"type": "Animator", "fields": {"controller": "anim/controllers/camera.json"}},
                   {"type": "CameraAnimator"},
                   {"type": "CustomCamera"}]}]},
+        # The skins shop, entered from the pre-game screen, and the gift box after a win.
+        {"id": 900, "name": "Shop", "prefab": "prefabs/items/Shop.json"},
+        {"id": 910, "name": "Gift Box", "prefab": "prefabs/items/GiftBox.json"},
     ]}
 
 

@@ -6,6 +6,9 @@
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
 #include "engine/tween/Tween.h"
+#include "game/enemies/EnemyShootable.h"
+#include "game/enemies/EnemySlice.h"
+#include "game/enemies/Victim.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Signals.h"
 #include "game/objects/DiscMultiplier.h"
@@ -130,7 +133,42 @@ void Weapon::OnCollisionEnter(const Collision& other) {
     OnSolidObject(other);
 }
 
-void Weapon::OnTriggerEnter(Collider& other) { OnTriggerObject(other); }
+void Weapon::OnTriggerEnter(Collider& other) {
+    GameObject& go = other.gameObject();
+    Enemy* enemy = go.GetComponentInParent<Enemy>(true);
+    Victim* victim = enemy ? nullptr : go.GetComponentInParent<Victim>(true);
+    if (enemy || victim) {
+        Vector3 at = go.transform().position();
+        Vector3 d = Math::Normalized(at - transform().position());
+        // Flat and left unnormalised: the upper piece is pushed along the ground by it.
+        Vector3 sliceDirection(d.x, 0, d.z);
+        if (victim) {
+            // Only marked: the slicer's own contact cuts a hostage, and no enemy record is touched.
+            MarkCut(victim->GetEnemySlice(), at, sliceDirection);
+            return;
+        }
+        if (ShowLogs()) DebugLog("Weapon.OnTriggerEnter: Enemy: " + go.name());
+        auto* part = other.GetComponent<KnifeSliceableAsync>();
+        if (part && !part->Sliced() && !part->ForceSliced() && _knife) part->ForceSliceCharacter(*_knife, at);
+        MarkCut(enemy->GetEnemySlice(), at, sliceDirection);
+        if (EnemyStats* stats = enemy->GetEnemyStats()) {
+            stats->CheckPerfect(&go);
+            stats->UpdateBounceCount(this, _bounceCount);
+        }
+        return;
+    }
+    if (go.CompareTag("Obstacle")) {
+        if (auto* shot = other.GetComponent<EnemyShootable>(); shot && _activated) shot->Deactivate();
+        return;
+    }
+    OnTriggerObject(other);
+}
+
+void Weapon::MarkCut(EnemySlice* slice, const Vector3& at, const Vector3& direction) {
+    if (!slice) return;
+    slice->SetSlicePosition(at);
+    slice->SetSliceDirection(direction);
+}
 
 void Weapon::CheckRaycastSlice() {
     ++_sweeps;

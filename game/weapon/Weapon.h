@@ -18,6 +18,8 @@
 #include "engine/slicer/SliceKnife.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemySlice.h"
+#include "game/enemies/EnemyStats.h"
 #include "game/weapon/KnifeSliceableAsync.h"
 
 namespace Korvel {
@@ -34,7 +36,7 @@ public:
     void Update() override;
 };
 
-class Weapon : public Engine::Component {
+class Weapon : public Engine::Component, public IEnemyKiller {
     DR_COMPONENT(Weapon)
 public:
     static constexpr int kSweepLayer = 9;
@@ -58,7 +60,8 @@ public:
     void CheckRaycastSlice();
 
     const std::vector<Engine::Ref<Enemy>>& EnemiesSliced() const { return _enemiesSliced; }
-    std::vector<Engine::Ref<Enemy>>& EnemiesSliced() { return _enemiesSliced; }
+    std::vector<Engine::Ref<Enemy>>& EnemiesSliced() override { return _enemiesSliced; }
+    Weapon* KillerWeapon() override { return this; }
     Engine::Rigidbody* rigidbody() const { return _rigidbody.get(); }
     Engine::SliceKnife* knife() const { return _knife.get(); }
     int32_t BounceCount() const { return _bounceCount; }
@@ -72,6 +75,8 @@ public:
 
 private:
     Engine::TrailRenderer* FindTrail() const;
+    // Marks a character part the disc entered with where and which way it was cut.
+    void MarkCut(EnemySlice* slice, const Engine::Vector3& at, const Engine::Vector3& direction);
     // What a contact with a level object does; returns true when it handled the contact.
     void OnBounceObjects(const Engine::Collision& other);
     void OnSolidObject(const Engine::Collision& other);
