@@ -190,16 +190,20 @@ def build(kind, root_name, root_components, hostage=False):
 
 
 def help_sign(ids, s):
+    """The call for help over the hostage's head: a world-space sign that turns to the camera. The
+    canvas sits on a child, since a canvas's own rectangle places it within its parent."""
     label = {"id": ids.take(), "name": "Label", "components": [
         {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-        {"type": "Text", "fields": {"text": "HELP!", "fontSize": 80, "alignment": "MiddleCenter",
+        {"type": "Text", "fields": {"text": "HELP!", "fontSize": 34, "alignment": "MiddleCenter",
                                     "color": "#FFFFFF"}}]}
-    return {"id": ids.take(), "name": "HelpText", "transform": {"position": [0, 2.15 * s, 0], "scale": [0.01, 0.01, 0.01]},
+    sign = {"id": ids.take(), "name": "Sign", "transform": {"scale": [0.01, 0.01, 0.01]},
             "components": [
-                {"type": "RectTransform", "fields": {"sizeDelta": [260, 110]}},
-                {"type": "Canvas", "fields": {"renderMode": "WorldSpace", "faceCamera": True}},
+                {"type": "RectTransform", "fields": {"sizeDelta": [110, 46]}},
+                {"type": "Canvas", "fields": {"renderMode": "WorldSpace", "faceCamera": True, "pixelsPerUnit": 2}},
                 {"type": "Image", "fields": {"color": "#E0303FE6", "shape": "RoundedRectangle"}}],
             "children": [label]}
+    return {"id": ids.take(), "name": "HelpText", "transform": {"position": [0, 2.3 * s, 0]},
+            "components": [], "children": [sign]}
 
 
 def happy_burst(ids, s):

@@ -21,6 +21,8 @@ void EnemyShooter::Inject(Injector& injector) {
 void EnemyShooter::Start() {
     Enemy::Start();
     _enemyWeaponRange = GetComponentInChildren<EnemyWeaponRange>(false);
+    // A shooter placed from a prefab cannot name the hostage beside it: it takes its encounter's.
+    if (!victimTarget) OnValidate();
     if (auto* a = EnemyAnimation()) a->SetAim();
 }
 

@@ -9,6 +9,7 @@
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
 #include "game/flow/Signals.h"
+#include "game/items/GiftBoxUI.h"
 #include "game/persistence/StorageManager.h"
 #include "game/scoring/FinalScoreUI.h"
 
@@ -135,7 +136,16 @@ void WinUI::ClaimReward() {
         ShowNext();
 }
 
-bool WinUI::OpenGiftBoxIfDue() { return false; }
+bool WinUI::OpenGiftBoxIfDue() {
+    // The level's gift box, whichever loaded scene holds it (the interface may live in its own);
+    // prefab templates are inactive and never woken, so only live objects count.
+    Items::GiftBoxUI* box = nullptr;
+    for (const auto& scene : world().Scenes())
+        if (!box && scene) box = scene->FindObjectOfType<Items::GiftBoxUI>(false);
+    if (!box || !box->HasRewardedLockedItem()) return false;
+    box->ShowView();
+    return true;
+}
 
 void WinUI::ShowNext() {
     if (_left) return;
