@@ -147,11 +147,11 @@ def shop():
     return node("Shop", [
         {"type": "Canvas", "fields": {"sortingOrder": 40}},
         {"type": "ShopViewUI", "fields": {"tabButtonsParentUI": 30, "shopButton": 11, "backButton": 21,
-                                          "pregameView": 10, "shopView": 20}},
+                                          "pregameView": 10, "shopView": 20, "currencyText": 23}},
     ], [
         node("Pregame Shop", [stretch(), {"type": "View"}], [
             node("Shop Button", [
-                rect((0, 1), pivot=(0, 1), pos=(40, -200), size=(190, 190)),
+                rect((0, 1), pivot=(0, 1), pos=(40, -570), size=(190, 190)),
                 image([0.55, 0.3, 0.95, 1], shape="RoundedRectangle", radius=48),
                 {"type": "Button", "fields": {"idleAnimation": True, "idleScale": 1.05}},
             ], [
@@ -169,7 +169,13 @@ def shop():
             node("Back", [rect((0, 1), pivot=(0.5, 0.5), pos=(120, -150), size=(130, 130)),
                           image(NAVY, shape="Circle"), {"type": "Button"}],
                  [label("Arrow", "\u2190", 72, YELLOW, box=(0, 0), pos=(0, 4))], id=21),
-            node("Title", [rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -150), size=(700, 130)), text("SKINS", 104, YELLOW)]),
+            node("Title", [rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -150), size=(520, 130)), text("SKINS", 104, YELLOW)]),
+            node("Coins", [rect((1, 1), pivot=(1, 0.5), pos=(-40, -150), size=(250, 96)),
+                           image([0.06, 0.07, 0.16, 0.6], shape="RoundedRectangle", radius=48, raycast=False)], [
+                node("Coin", [rect((0, 0.5), pivot=(0.5, 0.5), pos=(48, 0), size=(80, 80)),
+                              image(WHITE, "ui/items/Coin.png", raycast=False)]),
+                node("Amount", [rect((0, 0), (1, 1), pos=(40, 0), size=(-100, 0)), text("0", 54, WHITE)], id=23),
+            ]),
             node("Tabs", [rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -330), size=(880, 124)),
                           {"type": "TabButtonsParentUI", "fields": {"shopBodyUI": 40, "primary": YELLOW, "secondary": NAVY,
                                                                     "tabButtonUis": [310, 320]}}], tabs, id=30),

@@ -88,6 +88,9 @@ def level(blocks):
                   {"type": "Animator", "fields": {"controller": "anim/controllers/camera.json"}},
                   {"type": "CameraAnimator"},
                   {"type": "CustomCamera"}]}]},
+        # The skins shop, entered from the pre-game screen, and the gift box after a win.
+        {"id": 900, "name": "Shop", "prefab": "prefabs/items/Shop.json"},
+        {"id": 910, "name": "Gift Box", "prefab": "prefabs/items/GiftBox.json"},
     ]}
 
 

@@ -4,6 +4,10 @@
 #include <string>
 
 #include "engine/core/Prefs.h"
+#include "engine/di/Container.h"
+#include "engine/di/SignalBus.h"
+#include "game/flow/Signals.h"
+#include "game/persistence/StorageManager.h"
 
 namespace Korvel::Items {
 
@@ -39,6 +43,7 @@ REGISTER_COMPONENT(ShopViewUI) {
         .Add("backButton", &ShopViewUI::backButton)
         .Add("pregameView", &ShopViewUI::pregameView)
         .Add("shopView", &ShopViewUI::shopView)
+        .Add("currencyText", &ShopViewUI::currencyText)
         .Method("LoadShop", &ShopViewUI::LoadShop)
         .Method("UnloadShop", &ShopViewUI::UnloadShop)
         .Method("ReloadShopUI", &ShopViewUI::ReloadShopUI);
@@ -120,18 +125,38 @@ void ShopViewUI::Awake() {
     Engine::Prefs::SetInt(ITEM_AVAILABLE_KEY, IsItemAvailable() ? 1 : 0);
 }
 
+void ShopViewUI::Inject(Engine::Injector& injector) {
+    _signalBus = injector.TryResolve<Engine::SignalBus>();
+    _storageManager = injector.TryResolve<StorageManager>();
+}
+
+void ShopViewUI::RefreshCurrency() {
+    if (currencyText && _storageManager) currencyText->text = std::to_string(_storageManager->Currency());
+}
+
 void ShopViewUI::OnEnable() {
+    if (_signalBus && _signalBus->IsDeclared<LevelStartSignal>()) {
+        _signalBus->Subscribe<LevelStartSignal>(this, &ShopViewUI::OnLevelStart);
+        _signalBus->Subscribe<CurrencyUpdateSignal>(this, &ShopViewUI::RefreshCurrency);
+        _subscribed = _signalBus;
+    }
     if (shopButton) _shopToken = shopButton->onClick.Add([this] { LoadShop(); });
     if (backButton) _backToken = backButton->onClick.Add([this] { UnloadShop(); });
 }
 
 void ShopViewUI::OnDisable() {
+    if (_subscribed) {
+        _subscribed->Unsubscribe<LevelStartSignal>(this, &ShopViewUI::OnLevelStart);
+        _subscribed->Unsubscribe<CurrencyUpdateSignal>(this, &ShopViewUI::RefreshCurrency);
+    }
+    _subscribed = nullptr;
     if (shopButton) shopButton->onClick.Remove(_shopToken);
     if (backButton) backButton->onClick.Remove(_backToken);
     _shopToken = _backToken = 0;
 }
 
 void ShopViewUI::LoadShop() {
+    RefreshCurrency();
     if (pregameView) pregameView->Hide(true);
     if (shopView) shopView->Show();
     if (tabButtonsParentUI) tabButtonsParentUI->UpdateTab(tabButtonsParentUI->currentId());
@@ -141,6 +166,14 @@ void ShopViewUI::UnloadShop() {
     Engine::Prefs::SetInt(ITEM_AVAILABLE_KEY, IsItemAvailable() ? 1 : 0);
     if (pregameView) pregameView->Show(true);
     if (shopView) shopView->Hide();
+}
+
+void ShopViewUI::OnLevelStart() {
+    if (pregameView) pregameView->Hide();
+    if (shopView && shopView->isVisible()) {
+        Engine::Prefs::SetInt(ITEM_AVAILABLE_KEY, IsItemAvailable() ? 1 : 0);
+        shopView->Hide();
+    }
 }
 
 void ShopViewUI::ReloadShopUI() {

@@ -15,6 +15,13 @@
 #include "game/items/ItemLoaderUI.h"
 #include "game/items/ItemType.h"
 
+namespace Engine {
+class SignalBus;
+}
+namespace Korvel {
+class StorageManager;
+}
+
 namespace Korvel::Items {
 
 class TabButtonsParentUI;
@@ -79,7 +86,10 @@ public:
     Engine::Ref<Engine::UI::Button> backButton;
     Engine::Ref<Engine::UI::View> pregameView;
     Engine::Ref<Engine::UI::View> shopView;
+    // The player's coins, shown in the shop's header (optional).
+    Engine::Ref<Engine::UI::Text> currencyText;
 
+    void Inject(Engine::Injector& injector) override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -88,8 +98,14 @@ public:
     void LoadShop();
     void UnloadShop();
     void ReloadShopUI();
+    // The pre-game screen is gone once the level runs: its shop entry goes with it.
+    void OnLevelStart();
+    void RefreshCurrency();
 
 private:
+    StorageManager* _storageManager = nullptr;
+    Engine::SignalBus* _signalBus = nullptr;
+    Engine::SignalBus* _subscribed = nullptr;
     std::vector<Engine::Ref<BuyButton>> _buyButtons;
     uint64_t _shopToken = 0, _backToken = 0;
 };

@@ -9,6 +9,7 @@
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
 #include "game/flow/Signals.h"
+#include "game/items/GiftBoxUI.h"
 #include "game/persistence/StorageManager.h"
 #include "game/scoring/FinalScoreUI.h"
 
@@ -135,7 +136,14 @@ void WinUI::ClaimReward() {
         ShowNext();
 }
 
-bool WinUI::OpenGiftBoxIfDue() { return false; }
+bool WinUI::OpenGiftBoxIfDue() {
+    Engine::Scene* scene = gameObject().scene();
+    auto* box = scene ? scene->FindObjectOfType<Items::GiftBoxUI>(true) : nullptr;
+    if (!box || !box->HasRewardedLockedItem()) return false;
+    box->gameObject().SetActive(true);
+    box->ShowView();
+    return true;
+}
 
 void WinUI::ShowNext() {
     if (_left) return;

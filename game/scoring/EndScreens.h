@@ -59,8 +59,8 @@ public:
     Engine::Ref<RewardedVideoButtonsUI> rewardedVideoButtonsUI;
 
 private:
-    // The gift box's turn: when a gift item is due, open the gift box, which then requests the
-    // next level itself, and answer true. Until the gift box exists nothing is ever due.
+    // The gift box's turn: while a gift item is still locked, open the level's gift box, which then
+    // requests the next level itself, and answer true.
     bool OpenGiftBoxIfDue();
 
     Engine::SignalBus* _signalBus = nullptr;

@@ -181,6 +181,19 @@ TEST_F(ShopTest, OnlyOwnedSlotsSelectAndAnUnclaimedGiftShowsItsMarker) {
     EXPECT_EQ(SlotOf(4).previewImg->sprite, manager().GetItem(ItemData{0, 4})->previewFg);
 }
 
+TEST_F(ShopTest, TheLevelsOwnShopEntryGoesWhenTheLevelStarts) {
+    // The level scene carries the shop; its entry is part of the pre-game screen.
+    auto shops = world().ActiveScene().FindObjectsOfType<ShopViewUI>();
+    ASSERT_EQ(shops.size(), 1u);
+    shop = shops[0];
+    EXPECT_TRUE(shop->pregameView->isVisible());
+    EXPECT_FALSE(shop->shopView->isVisible());
+    bus().Fire(Korvel::LevelStartSignal{});
+    _tw->Step(20);
+    EXPECT_FALSE(shop->pregameView->isVisible());
+    EXPECT_FALSE(shop->shopView->isVisible());
+}
+
 TEST_F(ShopTest, SlotsPastTheCatalogueAreComingSoonAndAMismatchIsReported) {
     // An update shipped a disc less than the grid holds.
     auto& items = manager().items;

@@ -23,6 +23,7 @@
 #include "engine/ui/View.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/Signals.h"
+#include "game/items/GiftBoxUI.h"
 #include "game/persistence/StorageManager.h"
 #include "game/scoring/EndScreens.h"
 #include "game/scoring/FinalScoreUI.h"
@@ -193,7 +194,16 @@ TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads)
     ASSERT_EQ(ads.showingFormat(), Sdk::AdFormat::Rewarded);
     Seconds(1.2f);
     ads.CloseShowingAd();
+    // A gift skin is still to be won: the gift box comes between, and its skip goes on.
     const uint64_t level1 = scenes().GetActiveScene().handle();
+    auto* gift = Find<Korvel::Items::GiftBoxUI>();
+    ASSERT_NE(gift, nullptr);
+    ASSERT_TRUE(Until([&] { return gift->view->isVisible(); }, 10));
+    UI::Button* skip = gift->rewardedVideoButtonsBoostUI->cancelButton.get();
+    ASSERT_TRUE(Until([&] { return skip->gameObject().activeInHierarchy(); }, 5));
+    Seconds(0.2f);
+    EXPECT_EQ(scenes().GetActiveScene().handle(), level1);
+    TapAt(skip->transform());
     ASSERT_TRUE(Until([&] { return scenes().GetActiveScene().handle() != level1; }, 10));
     EXPECT_EQ(scenes().GetActiveScene().name(), "2");
     EXPECT_EQ(storage().CurrentLevel(), 2);
