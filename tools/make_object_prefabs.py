@@ -134,7 +134,8 @@ def barrel():
 
 
 def barrel_debris():
-    # Eight staves round the barrel and a lid, each a loose body, with fire, smoke and a boom.
+    # Eight staves round the barrel and a lid, each a loose body, with fire, smoke and a blast. The
+    # pieces are light: the push they get is a one-step force of up to 10 along each axis.
     red = toon("#B8322A", 0.015)
     pieces, children = [], []
     for i in range(8):
@@ -147,11 +148,11 @@ def barrel_debris():
                           "rotation": [0, round(math.degrees(a), 3), 0]},
             "components": [mesh("Box", red, size=[0.3, 1.2, 0.08]),
                            box_collider([0.3, 1.2, 0.08]),
-                           {"type": "Rigidbody", "fields": {"mass": 1}}]})
+                           {"type": "Rigidbody", "fields": {"mass": 0.05}}]})
     pieces.append(20)
     children.append({"id": 20, "name": "Lid", "transform": {"position": [0, 1.35, 0]},
                      "components": [mesh("Cylinder", toon("#F2C94C"), radius=0.42, height=0.08),
-                                    box_collider([0.7, 0.08, 0.7]), {"type": "Rigidbody", "fields": {"mass": 1}}]})
+                                    box_collider([0.7, 0.08, 0.7]), {"type": "Rigidbody", "fields": {"mass": 0.05}}]})
     fire = burst("Fire", ["#FFD23F", "#FF5A1F"], 40, [4, 9], [0.4, 0.8], [0.4, 0.9], sound="blast")
     fire["id"] = 30
     fire["transform"] = {"position": [0, 0.7, 0]}
@@ -197,11 +198,11 @@ def shield():
     return {
         "id": 1, "name": "Shield Holder",
         "children": [{"id": 10, "name": "Shield", "tag": "Floor", "transform": {"position": [0, 1.1, 0.55]},
-                      "components": [{"type": "ShieldCollider"}, box_collider([1.3, 1.7, 0.12])],
+                      "components": [{"type": "ShieldCollider"}, box_collider([1.1, 1.3, 0.12])],
                       "children": [
-                          {"name": "Plate", "components": [mesh("Box", plate, size=[1.2, 1.6, 0.08])]},
-                          {"name": "Rim", "transform": {"position": [0, 0.82, 0]},
-                           "components": [mesh("Box", rim, size=[1.3, 0.1, 0.12])]}]}]}
+                          {"name": "Plate", "components": [mesh("Box", plate, size=[1.0, 1.2, 0.08])]},
+                          {"name": "Rim", "transform": {"position": [0, 0.62, 0]},
+                           "components": [mesh("Box", rim, size=[1.1, 0.1, 0.12])]}]}]}
 
 
 def doors():

@@ -162,6 +162,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::OnEnable() {
+    Renderer::OnEnable(); // registers it for drawing
     if (playOnAwake) Play(false);
 }
 

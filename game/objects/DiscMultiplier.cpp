@@ -1,6 +1,6 @@
 #include "game/objects/DiscMultiplier.h"
 
-#include <string>
+#include <fmt/format.h>
 
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
@@ -20,7 +20,7 @@ void DiscMultiplier::Inject(Injector& injector) {
 }
 
 void DiscMultiplier::Start() {
-    if (multiplyText) multiplyText->SetText("X" + std::to_string(multiplier));
+    if (multiplyText) multiplyText->SetText(fmt::format("X{}", multiplier));
 }
 
 std::vector<Vector3> DiscMultiplier::FanOut(const Vector3& direction, int multiplier, float angle) {

@@ -21,6 +21,11 @@ void ShieldControl::Inject(Injector& injector) { _signalBus = injector.TryResolv
 
 void ShieldControl::Start() {
     if (shieldCollider) shieldCollider->Init(this);
+    // Among the ancestors as placed under a carrier; on a shielded enemy's own root the driver is
+    // on its model below.
+    _animation = GetComponentInParent<EnemyAnimationDriverShielded>(true);
+    if (!_animation) _animation = GetComponentInChildren<EnemyAnimationDriverShielded>(true);
+    if (!_animation) _animatorAnimation = GetComponentInChildren<EnemyAnimationShielded>(true);
     ShowHealth();
     FollowEnemy();
 }
@@ -49,6 +54,14 @@ void ShieldControl::UpdateHit(Weapon*, const Vector3& point) {
     if (_signalBus) _signalBus->Fire(GameSignals::HitShieldSignal{point});
     // Not at once: the disc that broke the shield is still bouncing off this collider.
     if (shieldHealth <= 0) Invoke("TurnOffShieldCollider", 0.0f, [this] { TurnOffShieldCollider(); });
+    PlayHit();
+}
+
+void ShieldControl::PlayHit() {
+    if (_animation)
+        _animation->SetHit();
+    else if (_animatorAnimation)
+        _animatorAnimation->SetHit();
 }
 
 void ShieldControl::TurnOffShieldCollider() {

@@ -6,6 +6,7 @@
 #include "engine/di/SignalBus.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Text.h"
+#include "game/enemies/EnemyAnimation.h"
 
 namespace Vantor {
 
@@ -43,10 +44,14 @@ public:
 private:
     void FollowEnemy();
     void ShowHealth();
+    void PlayHit();
 
     Engine::SignalBus* _signalBus = nullptr;
     float _cooldown = 0.5f;
     bool _canTakeHit = true;
+    // The shielded enemy's hit reaction: its clip driver, or its animator-driven form.
+    Engine::Ref<EnemyAnimationDriverShielded> _animation;
+    Engine::Ref<EnemyAnimationShielded> _animatorAnimation;
 };
 
 } // namespace Vantor

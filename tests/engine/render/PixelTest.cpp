@@ -281,6 +281,21 @@ TEST_F(GlTest, ScreenshotFileHoldsExactlyTheFrame) {
     EXPECT_GT(Luminance(frame.AtScreen(kWidth / 2, kHeight / 2)), 0.2f);
 }
 
+// Particles face the camera and show with the default, one-sided particle material.
+TEST_F(GlTest, ParticlesInFrontOfTheCameraShowTheirColour) {
+    AddCamera({0, 0, -4});
+    auto* ps = tw().Create("Puff")->AddComponent<ParticleSystem>();
+    ps->startSize = 3.0f;
+    ps->startSpeed = 0.0f;
+    ps->startColor = ps->startColor2 = Color::Red();
+    ps->shape = ParticleShape::Point;
+    ps->rateOverTime = 0;
+    ps->bursts.push_back({0, 1});
+    Image img = Frame();
+    ASSERT_EQ(ps->particleCount(), 1);
+    EXPECT_LT(ColorDistance(img.AtScreen(kWidth / 2, kHeight / 2), Color::Red()), 0.02f);
+}
+
 TEST_F(GlTest, SameSceneDrawsTheSamePictureTwice) {
     // Software rasterisers are deterministic frame to frame; the tolerance of one unit covers
     // drivers that are not, and was measured at 0 here.
