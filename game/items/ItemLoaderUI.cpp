@@ -110,8 +110,9 @@ void ItemLoaderUI::Awake() {
 
 void ItemLoaderUI::FindServices() {
     for (const auto& scene : world().Scenes()) {
-        if (!_itemsManager) _itemsManager = scene->FindObjectOfType<ItemsManager>(true);
-        if (!_itemStorage) _itemStorage = scene->FindObjectOfType<ItemsStorage>(true);
+        // Live objects only: a prefab template's copies are never woken.
+        if (!_itemsManager) _itemsManager = scene->FindObjectOfType<ItemsManager>(false);
+        if (!_itemStorage) _itemStorage = scene->FindObjectOfType<ItemsStorage>(false);
     }
 }
 

@@ -44,7 +44,7 @@ void ItemSelector::Inject(Engine::Injector& injector) {
 
 void ItemSelector::Start() {
     if (!_itemsManagerSimple) {
-        auto found = gameObject().scene()->FindObjectsOfType<ItemsManagerSimple>(true);
+        auto found = gameObject().scene()->FindObjectsOfType<ItemsManagerSimple>(false);
         if (!found.empty()) _itemsManagerSimple = found.front();
     }
     if (!_itemsManagerSimple) return;

@@ -2,6 +2,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/TrailRenderer.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Signals.h"
 #include "game/objects/DiscMultiplier.h"
@@ -48,6 +49,8 @@ void Portal::Transport(Weapon* weapon, const Vector3&) {
     _lastTraveller = &weapon->gameObject();
     _lastTransportFrame = frame;
     TransportObject(weapon->gameObject());
+    // The trail would draw a streak from the entry to the exit.
+    if (auto* trail = weapon->GetComponentInChildren<TrailRenderer>(true)) trail->Clear();
 }
 
 } // namespace Vantor

@@ -137,10 +137,12 @@ void WinUI::ClaimReward() {
 }
 
 bool WinUI::OpenGiftBoxIfDue() {
-    Engine::Scene* scene = gameObject().scene();
-    auto* box = scene ? scene->FindObjectOfType<Items::GiftBoxUI>(true) : nullptr;
+    // The level's gift box, whichever loaded scene holds it (the interface may live in its own);
+    // prefab templates are inactive and never woken, so only live objects count.
+    Items::GiftBoxUI* box = nullptr;
+    for (const auto& scene : world().Scenes())
+        if (!box && scene) box = scene->FindObjectOfType<Items::GiftBoxUI>(false);
     if (!box || !box->HasRewardedLockedItem()) return false;
-    box->gameObject().SetActive(true);
     box->ShowView();
     return true;
 }

@@ -59,6 +59,10 @@ TEST(Explosive, KillsExactlyTheEnemiesInReachAndLeavesDebris) {
     EXPECT_FALSE(b.enemies[3]->IsDead());
     ASSERT_EQ(b.explosions.size(), 1u);
     EXPECT_EQ(b.explosions[0], Vector3(0, 0, 10));
+    ASSERT_EQ(b.kills.size(), 2u);
+    for (auto& k : b.kills)
+        EXPECT_EQ(k.KillType, Korvel::GameSignals::KillType::Ragdoll);
+    EXPECT_TRUE(b.weaponHits.empty()) << "no disc touched them: no disc statistics";
 
     b.barrel->DoAction(); // a second disc in the same frame
     EXPECT_EQ(b.explosions.size(), 1u) << "a barrel goes off once";

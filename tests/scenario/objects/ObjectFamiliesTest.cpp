@@ -253,6 +253,7 @@ TEST(ObjectFamilies, ADiscThroughTheGateBecomesThreeAndEachKillsItsEnemy) {
     // Straight at the middle enemy, through the gate's face.
     f.AimThrough(middle->transform().position() + Vector3(0, 1.1f, 0), 7.85f);
     ASSERT_TRUE(f.StepUntil([&] { return f.multiplies == 1; }, 40));
+    f.Step(7);
     f.Shot("gates");
     ASSERT_TRUE(f.StepUntil([&] { return f.DeadCount() == 3; }, 90)) << f.DeadCount() << " of 3 down";
     for (auto& k : f.kills)
