@@ -1,8 +1,10 @@
-// The disc: a frame of play with ten discs in flight and twenty ragdoll pieces falling (logic and
-// physics, no drawing).
+// The disc: the main thread's share of one cut of an enemy, and a frame of play with ten discs in
+// flight and twenty ragdoll pieces falling (logic and physics, no drawing).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/character/FigureSlicer.h"
@@ -15,7 +17,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Figure.h"
+#include "engine/slicer/SliceKnife.h"
+#include "engine/slicer/SliceSystem.h"
+#include "game/enemies/Enemy.h"
 #include "game/flow/Installers.h"
+#include "game/weapon/EnemySlicerFast.h"
+#include "game/weapon/KnifeSliceableAsync.h"
 #include "game/weapon/Weapon.h"
 
 using namespace Engine;
@@ -132,8 +139,65 @@ void BM_FrameTenDiscsTwentyPieces(benchmark::State& state) {
     state.counters["bodies"] = double(world.GetSubsystem<PhysicsWorld>().bodyCount());
 }
 
+// All the main thread spends on one cut of an enemy, from the blade's contact to both ragdoll
+// pieces live: the cut request (the plane across the blade's motion, the gate, the snapshot of
+// the figure's skinned mesh), then, once the worker has cut, taking the result off the queue (the
+// pieces built, turned into ragdolls with the figure's motion, the character's death and its
+// signals). The cut itself runs on a worker, outside the timing.
+void BM_ThrowToCutMainThread(benchmark::State& state) {
+    DiscArena a;
+    World& world = a.world;
+    auto& slicer = world.GetSubsystem<SliceSystem>();
+    GameObject* enemyPrefab = Resources::Load<GameObject>(world, "prefabs/enemies/Taunter", nullptr);
+    GameObject* discPrefab = Resources::Load<GameObject>(world, "prefabs/weapon/Disc", nullptr);
+    if (!enemyPrefab || !discPrefab) return state.SkipWithError("no enemy or disc template");
+    GameObject* disc = world.Instantiate(*discPrefab, {0, 1.1f, -1}, Math::Identity);
+    auto* knife = disc->GetComponent<SliceKnife>();
+    int kills = 0;
+    double request = 0, delivery = 0;
+    for (auto _ : state) {
+        GameObject* root = world.Instantiate(*enemyPrefab, {0, 0, 0}, Math::Euler(0, 180, 0));
+        auto* enemy = root->GetComponent<Vantor::Enemy>();
+        enemy->Init();
+        world.Step(1.0f / 45);
+        auto* cut = root->GetComponentInChildren<Vantor::EnemySlicerFast>();
+        // The blade a frame after its contact with a part: moving along +z, blade across it.
+        knife->SetEnabled(true);
+        disc->transform().SetPosition({0, 1.1f, -0.3f});
+        knife->Update();
+        disc->transform().SetPosition({0, 1.1f, 0.15f});
+        knife->Update();
+        auto t0 = std::chrono::steady_clock::now();
+        Plane plane(Math::Normalized(glm::cross(knife->MoveDirection(), knife->BladeDirection())),
+                    knife->CurrentPosition());
+        cut->Slice(plane, knife->SliceID, nullptr);
+        auto t1 = std::chrono::steady_clock::now();
+        request += std::chrono::duration<double>(t1 - t0).count();
+        while (slicer.pendingCount() > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            auto t2 = std::chrono::steady_clock::now();
+            slicer.Poll();
+            auto t3 = std::chrono::steady_clock::now();
+            t1 += t3 - t2;
+            delivery += std::chrono::duration<double>(t3 - t2).count();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (enemy && enemy->IsDead()) ++kills;
+        state.PauseTiming();
+        for (auto* piece : world.FindObjectsOfType<Vantor::EnemySlicerFast>(true))
+            world.DestroyImmediate(&piece->gameObject());
+        if (Ref<GameObject>(root)) world.DestroyImmediate(root);
+        world.Step(1.0f / 45);
+        state.ResumeTiming();
+    }
+    if (kills != static_cast<int>(state.iterations())) state.SkipWithError("a cut did not kill the enemy");
+    state.counters["request_us"] = request * 1e6 / double(state.iterations());
+    state.counters["delivery_us"] = delivery * 1e6 / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_ThrowToCutMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameTenDiscsTwentyPieces)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -123,7 +123,8 @@ def melee(ids, name, parts, size):
 def character_logic(kind, hostage):
     comps = []
     if not hostage:
-        comps.append({"type": "EnemyAnimator"})
+        # The shielded kind flinches its shield arm when the disc strikes the shield.
+        comps.append({"type": "EnemyAnimationShielded" if kind == "shielded" else "EnemyAnimator"})
         comps.append({"type": "EnemyCharacter"})
     else:
         comps.append({"type": "VictimCharacter"})

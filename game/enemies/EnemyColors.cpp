@@ -82,6 +82,11 @@ void EnemyColors::Awake() {
     for (auto* d : GetComponentsInChildren<DeadableRenderer>(false))
         _renderers.emplace_back(d);
     _skinRenderer = GetComponentInChildren<SkinRenderer>(true);
+    _sliceableRenderers.clear();
+    for (auto* v : GetComponentsInChildren<SliceableObjectVisual>(true)) {
+        _sliceableRenderers.emplace_back(v);
+        v->Init(deadSectionColors);
+    }
     // A cut piece is a copy of a living character: it keeps the colours already chosen.
     if (_chosen) return;
     _chosen = true;
@@ -95,6 +100,9 @@ void EnemyColors::Awake() {
 void EnemyColors::SetDeadVisuals(bool sliced) {
     for (auto& d : _renderers)
         if (d) d->SetDead(deadBodyColor, _deadSectionColor, sliced);
+    if (sliced)
+        for (auto& v : _sliceableRenderers)
+            if (v) v->SetColor();
 }
 
 } // namespace Vantor

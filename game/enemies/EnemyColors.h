@@ -8,6 +8,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/weapon/SlicedObjects.h"
 
 namespace Vantor {
 
@@ -49,6 +50,7 @@ private:
     Engine::Color _deadSectionColor{0.8f, 0.1f, 0.15f, 1};
     std::vector<Engine::Ref<DeadableRenderer>> _renderers;
     Engine::Ref<SkinRenderer> _skinRenderer;
+    std::vector<Engine::Ref<SliceableObjectVisual>> _sliceableRenderers;
     bool _chosen = false;
 };
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "EnemyFixture.h"
+#include "engine/anim/AnimAssets.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/ClipPlayer.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -294,6 +297,37 @@ TEST(AnimationDrivers, KindsStartTauntingOrIdlingAndTauntsAreNumbered) {
         tw.Step();
         EXPECT_EQ(std::string(animator->GetCurrentStateInfo().name), "Walk");
     }
+}
+
+// The clip-player driver of a shielded enemy keeps the shield arm on its own masked layer: a hit
+// flinches that layer and, when the flinch ends, it idles again by itself.
+TEST(AnimationDrivers, TheShieldArmFlinchesOnItsOwnLayerAndReturnsToIdle) {
+    TestWorld tw;
+    ContentError error;
+    GameObject* prefab = Resources::Load<GameObject>(tw.world(), "prefabs/characters/shielded.json", &error);
+    ASSERT_NE(prefab, nullptr) << error.Message();
+    tw.world().BeginActivationBatch();
+    GameObject* model = tw.world().Instantiate(*prefab);
+    if (auto* animator = model->GetComponent<Animator>()) Engine::Destroy(animator);
+    auto* player = model->AddComponent<ClipPlayer>();
+    auto* driver = model->AddComponent<EnemyAnimationDriverShielded>();
+    driver->idle.clip = Anim::LoadClip("anim/characters/idle");
+    driver->walk.clip = Anim::LoadClip("anim/characters/walk");
+    driver->hit.clip = Anim::LoadClip("anim/characters/shield_hit");
+    driver->hit.fadeDuration = 0.05f;
+    driver->shieldMask = {"Hips/Spine/Chest/Shoulder.L"};
+    tw.world().EndActivationBatch();
+    tw.Step();
+    ASSERT_NE(player->CurrentState(1), nullptr);
+    EXPECT_EQ(player->CurrentState(1)->clip(), driver->idle.clip) << "the shield layer idles from the start";
+    driver->SetMove();
+    EXPECT_EQ(player->CurrentState(0)->clip(), driver->walk.clip);
+    EXPECT_EQ(player->CurrentState(1)->clip(), driver->idle.clip) << "the body walks, the shield arm holds";
+    driver->SetHit();
+    EXPECT_EQ(player->CurrentState(1)->clip(), driver->hit.clip);
+    EXPECT_EQ(player->CurrentState(0)->clip(), driver->walk.clip);
+    tw.StepSeconds(driver->hit.clip->length + 0.1f);
+    EXPECT_EQ(player->CurrentState(1)->clip(), driver->idle.clip) << "back to idle when the flinch ends";
 }
 
 } // namespace
