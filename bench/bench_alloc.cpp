@@ -1,7 +1,9 @@
 // Heap allocations in a steady frame, counted by replacing the global operator new: a ride through
 // level 1 (the whole frame with input, the HUD's draw list and the render queue on the null
 // device), the level-sized render scene on its own, a static interface screen, and one physics
-// step with 300 bodies. allocs_per_frame / allocs_per_step are the figures; the goal is 0.
+// step with 300 bodies. allocs_per_frame / allocs_per_step are the figures; the goal is 0. Bullet
+// allocates through its own hook (btAlignedAlloc, not operator new): those are counted too, and
+// shown apart as bullet_allocs.
 //   build/bench/bench/bench_alloc
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
@@ -37,7 +42,8 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<uint64_t> g_allocs{0};
 // DISCRAIL_ALLOC_TRACE=1 prints the call stack (addresses, for addr2line) of each allocation
-// counted in the first measured frame: where to look when a count is not 0.
+// counted in the first measured frame, DISCRAIL_ALLOC_TRACE=all in every one: where to look when a
+// count is not 0.
 bool g_trace = false;
 
 void Trace() {
@@ -45,7 +51,7 @@ void Trace() {
     int n = backtrace(frames, 12);
     Dl_info info;
     std::fprintf(stderr, "alloc:");
-    for (int i = 2; i < n; ++i)
+    for (int i = 1; i < n; ++i)
         if (dladdr(frames[i], &info) && info.dli_fbase)
             std::fprintf(stderr, " %s+%#lx", info.dli_fname,
                          (unsigned long)((char*)frames[i] - (char*)info.dli_fbase));
@@ -70,6 +76,21 @@ void* AllocateAligned(std::size_t n, std::align_val_t a) {
     if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
     throw std::bad_alloc();
 }
+std::atomic<uint64_t> g_bulletAllocs{0};
+void* BulletAllocate(size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocs.fetch_add(1, std::memory_order_relaxed);
+        g_bulletAllocs.fetch_add(1, std::memory_order_relaxed);
+        if (g_trace) {
+            g_trace = false;
+            Trace();
+            g_trace = true;
+        }
+    }
+    return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
+const bool g_bulletHooked = (btAlignedAllocSetCustom(BulletAllocate, BulletFree), true);
 } // namespace
 
 void* operator new(std::size_t n) { return Allocate(n); }
@@ -106,19 +127,23 @@ namespace {
 // Counts the allocations of `work` over the timed iterations only.
 template <typename F>
 void CountAllocations(benchmark::State& state, const char* counter, F&& work) {
-    uint64_t total = 0;
+    uint64_t total = 0, bullet = 0;
     bool first = true;
     for (auto _ : state) {
         g_allocs.store(0);
-        g_trace = first && std::getenv("DISCRAIL_ALLOC_TRACE");
+        g_bulletAllocs.store(0);
+        const char* trace = std::getenv("DISCRAIL_ALLOC_TRACE");
+        g_trace = trace && (first || std::string_view(trace) == "all");
         g_counting.store(true);
         work();
         g_counting.store(false);
         g_trace = false;
         first = false;
         total += g_allocs.load();
+        bullet += g_bulletAllocs.load();
     }
     state.counters[counter] = double(total) / double(state.iterations());
+    state.counters["bullet_allocs"] = double(bullet) / double(state.iterations());
 }
 
 void BM_AllocRideLevel1(benchmark::State& state) {
@@ -186,7 +211,8 @@ void BM_AllocUiStatic(benchmark::State& state) {
         e.gameObject().AddComponent<UI::Image>()->shape = UI::Shape::RoundedRectangle;
         UI::RectTransform& l = UI::CreateElement(e, "Label");
         l.Stretch();
-        l.gameObject().AddComponent<UI::Text>()->text = "Label " + std::to_string(i);
+        // Longer than a string keeps inline, so a copy of the text would show.
+        l.gameObject().AddComponent<UI::Text>()->text = "Label " + std::to_string(i) + " of the screen";
     }
     auto& ui = world.GetSubsystem<UI::UISystem>();
     for (int i = 0; i < 5; ++i)

@@ -1,6 +1,8 @@
 // Durable write rates of the player-data stores: one preference, one key-value record, one save-file
-// value per iteration, each committed to disk (fsync) before the next. items_per_second is writes/s
-// of wall-clock time, since a durable write mostly waits for the disk.
+// value per iteration, each committed to disk (fsync) before the next (the stores in prefs.db write
+// on their own thread; Flush waits for it). items_per_second is writes/s of wall-clock time, since
+// a durable write mostly waits for the disk. BM_PrefsSetIntCallerOnly is what the calling thread
+// (a frame) pays for one preference write.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,11 +42,27 @@ void BM_PrefsSetInt(benchmark::State& state) {
     ScratchFolder dir;
     Engine::PrefsStore prefs(dir.path / "prefs.db");
     int i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(prefs.SetInt("CURRENCYKEY", ++i));
+        prefs.Flush();
+    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PrefsSetInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PrefsSetIntCallerOnly(benchmark::State& state) {
+    ScratchFolder dir;
+    Engine::PrefsStore prefs(dir.path / "prefs.db");
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(prefs.SetInt("CURRENCYKEY", ++i));
+        state.PauseTiming();
+        prefs.Flush(); // each write finds the writer idle, as a frame's does
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PrefsSetIntCallerOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_KeyValueSaveRecordList(benchmark::State& state) {
     ScratchFolder dir;
@@ -58,8 +76,10 @@ void BM_KeyValueSaveRecordList(benchmark::State& state) {
                            {"itemActive", i < 2},
                            {"itemReward", false},
                            {"itemClaimed", i < 2}});
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(store.Save("SHOPKEY", records));
+        store.Flush();
+    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KeyValueSaveRecordList)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -83,6 +103,7 @@ BENCHMARK(BM_SaveFileSetValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->U
 // played headless on the fixed step, so the figure is the main thread's work, GPU excluded.
 void BM_LevelCompleteFrame(benchmark::State& state) {
     double worstMs = 0, medianMs = 0;
+    std::vector<double> worstOfEach;
     for (auto _ : state) {
         ScratchFolder dir;
         Engine::DataFolder::Set(dir.path);
@@ -122,11 +143,16 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
             return;
         }
         std::sort(riding.begin(), riding.end());
-        worstMs = worst;
+        worstMs = std::max(worstMs, worst);
+        worstOfEach.push_back(worst);
         medianMs = riding.empty() ? 0 : riding[riding.size() / 2];
         Engine::Prefs::Close();
     }
+    // The worst frame of all runs, and the middle one of each run's worst.
+    std::sort(worstOfEach.begin(), worstOfEach.end());
     state.counters["completion_worst_frame_ms"] = worstMs;
+    state.counters["completion_worst_frame_median_ms"] =
+        worstOfEach.empty() ? 0 : worstOfEach[worstOfEach.size() / 2];
     state.counters["riding_median_frame_ms"] = medianMs;
 }
 BENCHMARK(BM_LevelCompleteFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -9,6 +9,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SqliteDb.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
@@ -58,9 +59,10 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
     auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
     renderer.SetDevice(&window->device());
     // Backgrounding or quitting may be the last moment the app runs: flush the save file at once
-    // (on the main thread, between frames). Preferences are durable on every write already. A
-    // failed save is logged and the game goes on.
+    // (on the main thread, between frames), and wait for the preferences' writer thread to put
+    // what it holds on disk. A failed save is logged and the game goes on.
     window->lifecycle().onSave.Add([&world] {
+        Engine::SqliteDb::FlushAll();
         auto* root = world.FindSubsystem<Korvel::GameRoot>();
         if (!root || !root->built()) return;
         if (auto* save = root->global().TryResolve<Quillon::Lite::ISaveSystem>())

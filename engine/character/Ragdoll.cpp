@@ -180,9 +180,9 @@ void Ragdoll::ConvertToRagdoll(const Vector3& v, const Vector3& w) { Free(false,
 void Ragdoll::Free(bool measured, const Vector3& v, const Vector3& w) {
     if (!_built) Build();
     if (Component* d = Driver()) d->SetEnabled(false);
-    SphereCollider* head = HeadVolume();
+    // Only the head volume stays a trigger; one walk over the colliders tells it by its name.
     for (Collider* c : GetComponentsInChildren<Collider>(true))
-        if (c != head) c->isTrigger = false;
+        if (c->gameObject().name() != kHeadVolume) c->isTrigger = false;
     for (Rigidbody* rb : Bodies()) {
         rb->isKinematic = false;
         Vector3 lin = v, ang = w;

@@ -26,23 +26,27 @@ std::string Column(sqlite3_stmt* s, int i) {
 
 } // namespace
 
-// The rows of one file's "kvstore" table, in memory and on disk.
+// The rows of one file's "kvstore" table, in memory and on disk. The file's writer thread reads
+// `texts` to write them all back after damage, so changes to them hold `mutex`.
 struct KeyValueTable {
     std::filesystem::path file;
     std::shared_ptr<SqliteDb> db;
     uint64_t token = 0;
+    std::mutex mutex;
     std::map<std::string, std::string, std::less<>> texts;
 
     explicit KeyValueTable(const std::filesystem::path& f) : file(f), db(SqliteDb::Shared(f)) {
         token = db->AddTable(
             kSchema,
             [this](SqliteDb& d) {
+                std::lock_guard lock(mutex);
                 sqlite3_stmt* s = d.Statement(kSelectAll);
                 if (!s) return;
                 while (d.StepRead(s, "reading the key-value store") == SQLITE_ROW)
                     texts[Column(s, 0)] = Column(s, 1);
             },
             [this](SqliteDb& d) {
+                std::lock_guard lock(mutex);
                 if (!d.Finish(d.Statement(kDeleteAll), "writing back the key-value store")) return false;
                 for (const auto& [key, text] : texts)
                     if (!Upsert(d, key, text)) return false;
@@ -78,8 +82,11 @@ KeyValueStore::~KeyValueStore() = default;
 const std::filesystem::path& KeyValueStore::file() const { return _table->file; }
 
 bool KeyValueStore::SaveText(const std::string& key, const std::string& jsonText) {
-    _table->texts[key] = jsonText;
-    return KeyValueTable::Upsert(*_table->db, key, jsonText);
+    {
+        std::lock_guard lock(_table->mutex);
+        _table->texts[key] = jsonText;
+    }
+    return _table->db->Post([key, jsonText](SqliteDb& d) { return KeyValueTable::Upsert(d, key, jsonText); });
 }
 
 std::optional<std::string> KeyValueStore::LoadText(const std::string& key) {
@@ -91,17 +98,26 @@ std::optional<std::string> KeyValueStore::LoadText(const std::string& key) {
 bool KeyValueStore::KeyExists(const std::string& key) { return _table->texts.count(key) != 0; }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
-    if (_table->texts.erase(key) == 0) return;
-    SqliteDb& d = *_table->db;
-    sqlite3_stmt* s = d.Statement(kDelete);
-    if (s) SqliteDb::BindText(s, 1, key);
-    d.Finish(s, "deleting a value");
+    {
+        std::lock_guard lock(_table->mutex);
+        if (_table->texts.erase(key) == 0) return;
+    }
+    _table->db->Post([key](SqliteDb& d) {
+        sqlite3_stmt* s = d.Statement(kDelete);
+        if (s) SqliteDb::BindText(s, 1, key);
+        return d.Finish(s, "deleting a value");
+    });
 }
 
 void KeyValueStore::DeleteAll() {
-    _table->texts.clear();
-    _table->db->Finish(_table->db->Statement(kDeleteAll), "deleting all values");
+    {
+        std::lock_guard lock(_table->mutex);
+        _table->texts.clear();
+    }
+    _table->db->Post([](SqliteDb& d) { return d.Finish(d.Statement(kDeleteAll), "deleting all values"); });
 }
+
+bool KeyValueStore::Flush() { return _table->db->Flush(); }
 
 void KeyValueStore::ReportBadValue(const std::string& key, const std::string& expected,
                                    const char* why) const {

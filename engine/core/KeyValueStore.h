@@ -1,7 +1,8 @@
 #pragma once
 // The save library's typed key-value default store: any value nlohmann::json can serialise, kept
-// as JSON text by key in the "kvstore" table of prefs.db beside the preferences. Save is one
-// committed statement (atomic, durable); the texts are held in memory as well, shared by every
+// as JSON text by key in the "kvstore" table of prefs.db beside the preferences. Save changes memory
+// and hands the write to the file's writer thread (atomic; durable once Flush returns true, see
+// SqliteDb); the texts are held in memory, shared by every
 // KeyValueStore of the file, so a damaged or unwritable file loses nothing of the run (see SqliteDb). A
 // stored text that does not read back as the asked type is logged with the file, the key and the expected
 // type, and the default is returned; numbers are never narrowed (see StrictJson).
@@ -51,6 +52,8 @@ public:
     bool KeyExists(const std::string& key);
     void DeleteKey(const std::string& key);
     void DeleteAll();
+    // True once every earlier change is on disk; false when some stay in memory only.
+    bool Flush();
 
     bool SaveText(const std::string& key, const std::string& jsonText);
     std::optional<std::string> LoadText(const std::string& key);

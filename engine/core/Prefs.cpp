@@ -24,11 +24,13 @@ using Value = std::variant<int32_t, float, std::string>;
 
 } // namespace
 
-// The rows of one file's "prefs" table, in memory and on disk.
+// The rows of one file's "prefs" table, in memory and on disk. The file's writer thread reads
+// `values` to write them all back after damage, so changes to them hold `mutex`.
 struct PrefsTable {
     std::filesystem::path file;
     std::shared_ptr<SqliteDb> db;
     uint64_t token = 0;
+    std::mutex mutex;
     std::map<std::string, Value, std::less<>> values;
 
     explicit PrefsTable(const std::filesystem::path& f) : file(f), db(SqliteDb::Shared(f)) {
@@ -38,6 +40,7 @@ struct PrefsTable {
     ~PrefsTable() { db->RemoveTable(token); }
 
     void Load(SqliteDb& d) {
+        std::lock_guard lock(mutex);
         sqlite3_stmt* s = d.Statement(kSelectAll);
         if (!s) return;
         while (d.StepRead(s, "reading the preferences") == SQLITE_ROW) {
@@ -77,6 +80,7 @@ struct PrefsTable {
     }
 
     bool Rewrite(SqliteDb& d) {
+        std::lock_guard lock(mutex);
         if (!d.Finish(d.Statement(kDeleteAll), "writing back the preferences")) return false;
         for (const auto& [key, v] : values) {
             sqlite3_stmt* s = d.Statement(kUpsert);
@@ -88,13 +92,18 @@ struct PrefsTable {
     }
 
     bool Set(const std::string& key, Value v) {
-        auto& slot = values[key];
-        slot = std::move(v);
-        sqlite3_stmt* s = db->Statement(kUpsert);
-        if (s) Bind(s, key, slot);
-        return db->Finish(s, "writing a preference");
+        {
+            std::lock_guard lock(mutex);
+            values[key] = v;
+        }
+        return db->Post([key, v = std::move(v)](SqliteDb& d) {
+            sqlite3_stmt* s = d.Statement(kUpsert);
+            if (s) Bind(s, key, v);
+            return d.Finish(s, "writing a preference");
+        });
     }
 
+    // Only the owners' thread changes `values`, so its reads need no lock.
     template <typename T>
     T Get(const std::string& key, T fallback) const {
         auto it = values.find(key);
@@ -104,15 +113,23 @@ struct PrefsTable {
     }
 
     void Delete(const std::string& key) {
-        if (values.erase(key) == 0) return;
-        sqlite3_stmt* s = db->Statement(kDelete);
-        if (s) SqliteDb::BindText(s, 1, key);
-        db->Finish(s, "deleting a preference");
+        {
+            std::lock_guard lock(mutex);
+            if (values.erase(key) == 0) return;
+        }
+        db->Post([key](SqliteDb& d) {
+            sqlite3_stmt* s = d.Statement(kDelete);
+            if (s) SqliteDb::BindText(s, 1, key);
+            return d.Finish(s, "deleting a preference");
+        });
     }
 
     void DeleteAll() {
-        values.clear();
-        db->Finish(db->Statement(kDeleteAll), "deleting all preferences");
+        {
+            std::lock_guard lock(mutex);
+            values.clear();
+        }
+        db->Post([](SqliteDb& d) { return d.Finish(d.Statement(kDeleteAll), "deleting all preferences"); });
     }
 
     // One table per file for the whole process, so every PrefsStore of a file sees every change.
@@ -150,6 +167,7 @@ std::string PrefsStore::GetString(const std::string& key, const std::string& def
 bool PrefsStore::HasKey(const std::string& key) { return _table->values.count(key) != 0; }
 void PrefsStore::DeleteKey(const std::string& key) { _table->Delete(key); }
 void PrefsStore::DeleteAll() { _table->DeleteAll(); }
+bool PrefsStore::Flush() { return _table->db->Flush(); }
 
 namespace {
 std::unique_ptr<PrefsStore>& DefaultStore() {
@@ -166,5 +184,10 @@ PrefsStore& Prefs::Store() {
 }
 
 void Prefs::Close() { DefaultStore().reset(); }
+
+bool Prefs::Flush() {
+    auto& store = DefaultStore();
+    return !store || store->Flush();
+}
 
 } // namespace Engine

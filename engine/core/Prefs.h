@@ -1,11 +1,12 @@
 #pragma once
 // The persistent preferences store: 32-bit integers, floats and strings by key, in the "prefs"
-// table of prefs.db in the data folder. Each write commits on its own (see SqliteDb), so there is
-// nothing to flush and a kill leaves the old value or the new one. Reading a key stored with
-// another type gives the default, as a missing key does; storage failures are logged, never thrown.
-// The values are held in memory too (read once when the file opens, shared by every PrefsStore of
-// the same file), so a file that goes bad or stops taking writes loses nothing of the run: reads
-// go on, and the setters answer false while a change is kept in memory only.
+// table of prefs.db in the data folder. Reading a key stored with another type gives the default,
+// as a missing key does; storage failures are logged, never thrown. The values are held in memory
+// (read once when the file opens, shared by every PrefsStore of the same file): a setter changes
+// memory and hands the write to the file's writer thread, so it never waits for the disk, and a
+// kill leaves the old value or the new one (see SqliteDb). Flush waits until the earlier writes are
+// on disk. A file that goes bad or stops taking writes loses nothing of the run: reads go on, and
+// the setters (once that is known) and Flush answer false while changes are kept in memory only.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     bool HasKey(const std::string& key);
     void DeleteKey(const std::string& key);
     void DeleteAll();
+    // True once every earlier change is on disk; false when some stay in memory only.
+    bool Flush();
 
     const std::filesystem::path& file() const;
 
@@ -43,7 +46,9 @@ public:
     static constexpr const char* kFileName = "prefs.db";
 
     static PrefsStore& Store();
+    // Closing writes what is still pending first.
     static void Close();
+    static bool Flush();
 
     static bool SetInt(const std::string& key, int32_t value) { return Store().SetInt(key, value); }
     static bool SetFloat(const std::string& key, float value) { return Store().SetFloat(key, value); }

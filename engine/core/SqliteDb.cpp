@@ -39,22 +39,49 @@ struct SqliteDb::Cache {
     std::unordered_map<const char*, sqlite3_stmt*> statements;
 };
 
+namespace {
+struct OpenFiles {
+    std::mutex mutex;
+    std::map<std::filesystem::path, std::weak_ptr<SqliteDb>> files;
+};
+OpenFiles& OpenFilesOfProcess() {
+    static OpenFiles open;
+    return open;
+}
+} // namespace
+
 std::shared_ptr<SqliteDb> SqliteDb::Shared(const std::filesystem::path& file) {
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::weak_ptr<SqliteDb>> open;
-    std::lock_guard lock(mutex);
-    auto& slot = open[file];
+    auto& open = OpenFilesOfProcess();
+    std::lock_guard lock(open.mutex);
+    auto& slot = open.files[file];
     if (auto db = slot.lock()) return db;
     auto db = std::make_shared<SqliteDb>(file);
     slot = db;
     return db;
 }
 
+void SqliteDb::FlushAll() {
+    std::vector<std::shared_ptr<SqliteDb>> live;
+    {
+        auto& open = OpenFilesOfProcess();
+        std::lock_guard lock(open.mutex);
+        for (auto& [file, weak] : open.files)
+            if (auto db = weak.lock()) live.push_back(std::move(db));
+    }
+    for (auto& db : live)
+        db->Flush();
+}
+
 SqliteDb::SqliteDb(std::filesystem::path file) : _file(std::move(file)), _cache(std::make_unique<Cache>()) {
+    std::lock_guard connection(_connection);
     const int rc = Open();
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) {
+        UpdateHealth();
+        return;
+    }
     if (IsDamage(rc)) {
         StartAfresh("opening", sqlite3_errstr(rc));
+        UpdateHealth();
         return;
     }
     // The folder or the disk refuses writes: still read what the file holds.
@@ -63,9 +90,57 @@ SqliteDb::SqliteDb(std::filesystem::path file) : _file(std::move(file)), _cache(
         Log::ErrorF("{}: cannot be opened ({}); preferences are kept in memory for this run", _file.string(),
                     sqlite3_errstr(rc));
     }
+    UpdateHealth();
 }
 
-SqliteDb::~SqliteDb() { Close(); }
+SqliteDb::~SqliteDb() {
+    {
+        std::lock_guard lock(_queueMutex);
+        _stop = true;
+    }
+    _queued.notify_all();
+    if (_writer.joinable()) _writer.join(); // it writes what is still pending first
+    Close();
+}
+
+bool SqliteDb::Post(Write write) {
+    {
+        std::lock_guard lock(_queueMutex);
+        _pending.push_back(std::move(write));
+        ++_postedCount;
+        if (!_writer.joinable()) _writer = std::thread([this] { WriterLoop(); });
+    }
+    _queued.notify_one();
+    return _healthy.load();
+}
+
+bool SqliteDb::Flush() {
+    std::unique_lock lock(_queueMutex);
+    const uint64_t target = _postedCount;
+    _written.wait(lock, [&] { return _writtenCount >= target; });
+    return _healthy.load();
+}
+
+void SqliteDb::WriterLoop() {
+    std::vector<Write> batch;
+    std::unique_lock lock(_queueMutex);
+    for (;;) {
+        _queued.wait(lock, [&] { return _stop || !_pending.empty(); });
+        if (_pending.empty()) return; // asked to stop, and nothing is left to write
+        batch.swap(_pending);
+        const uint64_t upTo = _postedCount;
+        lock.unlock();
+        {
+            std::lock_guard connection(_connection);
+            WriteBatch(batch);
+            UpdateHealth();
+        }
+        batch.clear();
+        lock.lock();
+        _writtenCount = upTo;
+        _written.notify_all();
+    }
+}
 
 int SqliteDb::Open() {
     std::error_code ec;
@@ -118,21 +193,25 @@ void SqliteDb::Close() {
 }
 
 uint64_t SqliteDb::AddTable(std::string schema, Load load, Rewrite rewrite) {
+    Flush(); // the rows read below include every change posted so far
+    std::lock_guard connection(_connection);
     const uint64_t token = _nextToken++;
     _tables.push_back({token, std::move(schema), std::move(load), std::move(rewrite)});
     const Table& t = _tables.back();
     if (_db && PrepareTable(t) && _db) t.load(*this);
+    UpdateHealth();
     return token;
 }
 
 void SqliteDb::RemoveTable(uint64_t token) {
+    std::lock_guard connection(_connection);
     _tables.erase(
         std::remove_if(_tables.begin(), _tables.end(), [&](const Table& t) { return t.token == token; }),
         _tables.end());
 }
 
 bool SqliteDb::PrepareTable(const Table& t) {
-    if (!writable()) return true; // a read-only file has its tables already, or nothing to read
+    if (!WritableNow()) return true; // a read-only file has its tables already, or nothing to read
     char* message = nullptr;
     const int rc = sqlite3_exec(_db, t.schema.c_str(), nullptr, nullptr, &message);
     const std::string why = message ? message : sqlite3_errstr(rc);
@@ -186,7 +265,7 @@ int SqliteDb::StepRead(sqlite3_stmt* s, const char* what) {
 }
 
 bool SqliteDb::Finish(sqlite3_stmt* s, const char* what) {
-    if (!writable() || !s) {
+    if (!WritableNow() || !s) {
         if (s) sqlite3_reset(s);
         CannotWrite(what);
         return false;
@@ -201,9 +280,8 @@ bool SqliteDb::Finish(sqlite3_stmt* s, const char* what) {
     sqlite3_reset(s);
     if (rc == SQLITE_DONE) return true;
     if (IsDamage(rc)) {
-        if (_recovering) return false;
-        StartAfresh(what, why.c_str());
-        return writable() && !_unsaved;
+        StartAfresh(what, why.c_str()); // inside a transaction of ours: only noted for its end
+        return !_recovering && WritableNow() && !_unsaved;
     }
     Log::ErrorF("{}: {} failed: {}", _file.string(), what, why);
     CannotWrite(what);
@@ -220,19 +298,21 @@ void SqliteDb::CannotWrite(const char* what) {
 }
 
 bool SqliteDb::RewriteAll() {
-    if (!writable()) return false;
+    if (!WritableNow()) return false;
     const bool outer = !_recovering;
     char* message = nullptr;
     int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
     bool ok = rc == SQLITE_OK;
     const bool wasRecovering = _recovering;
     _recovering = true; // a failed row inside the rewrite must not start another one
+    if (outer) _damageSeen = false;
     for (const Table& t : _tables)
         if (ok) ok = t.rewrite(*this);
     _recovering = wasRecovering;
     if (ok) rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message);
     ok = ok && rc == SQLITE_OK;
-    std::string why = message ? message : (_db ? sqlite3_errmsg(_db) : "");
+    const bool damage = IsDamage(rc) || _damageSeen;
+    std::string why = message ? message : (_damageSeen ? _damageWhy : (_db ? sqlite3_errmsg(_db) : ""));
     sqlite3_free(message);
     if (ok) {
         if (_unsaved) Log::InfoF("{}: the changes kept in memory are written", _file.string());
@@ -242,17 +322,58 @@ bool SqliteDb::RewriteAll() {
     }
     if (_db) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     _unsaved = true;
-    if (outer && _db && IsDamage(sqlite3_errcode(_db))) {
+    if (outer && _db && damage) {
         StartAfresh("writing back", why.c_str());
-        return writable() && !_unsaved;
+        return WritableNow() && !_unsaved;
     }
     CannotWrite("writing back");
     return false;
 }
 
+void SqliteDb::WriteBatch(std::vector<Write>& writes) {
+    if (!WritableNow()) {
+        CannotWrite("writing");
+        return;
+    }
+    // Changes of this run that never reached the disk go with these: the owners' memory holds
+    // them all, these included.
+    if (_unsaved) {
+        RewriteAll();
+        return;
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
+    bool ok = rc == SQLITE_OK;
+    _recovering = true;
+    _damageSeen = false;
+    for (auto& write : writes)
+        if (ok) ok = write(*this);
+    _recovering = false;
+    if (ok) rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message);
+    if (ok && rc == SQLITE_OK) {
+        sqlite3_free(message);
+        return;
+    }
+    const bool damage = IsDamage(rc) || _damageSeen;
+    const std::string why =
+        message ? message : (_damageSeen ? _damageWhy : (_db ? sqlite3_errmsg(_db) : "cannot open"));
+    sqlite3_free(message);
+    if (_db) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    _unsaved = true;
+    if (damage) {
+        StartAfresh("writing", why.c_str()); // the fresh file gets everything, these changes included
+        return;
+    }
+    if (rc != SQLITE_OK) Log::ErrorF("{}: writing failed: {}", _file.string(), why);
+    CannotWrite("writing");
+}
+
 void SqliteDb::StartAfresh(const char* what, const char* why) {
     if (_recovering) {
+        // Inside a transaction of ours: it ends, and the fresh start follows it.
         _unsaved = true;
+        if (!_damageSeen) _damageWhy = std::string(what) + ": " + why;
+        _damageSeen = true;
         return;
     }
     _recovering = true;

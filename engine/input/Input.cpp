@@ -21,7 +21,8 @@ void InputState::BeginFrame() {
     // wait, its later events wait behind it so their order is kept. Other channels go on.
     constexpr size_t kPointer = static_cast<size_t>(KeyCode::Count);
     std::bitset<kPointer + 1> edge, blocked;
-    std::deque<InputEvent> later;
+    std::vector<InputEvent>& later = _later;
+    later.clear();
     for (const InputEvent& e : _queue) {
         bool isPointer = e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerUp ||
                          e.type == InputEvent::Type::PointerMove;
@@ -65,7 +66,7 @@ void InputState::BeginFrame() {
         }
         }
     }
-    _queue = std::move(later);
+    _queue.swap(later);
 }
 
 void InputState::Clear() {

@@ -6,7 +6,7 @@
 // origin at the bottom-left, y up.
 #include <bitset>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "engine/math/Math.h"
 
@@ -34,7 +34,9 @@ public:
     std::bitset<static_cast<size_t>(KeyCode::Count)> keysDown, keysUp, keysHeld;
 
 private:
-    std::deque<InputEvent> _queue;
+    // Both kept between frames, so a steady frame allocates nothing.
+    std::vector<InputEvent> _queue;
+    std::vector<InputEvent> _later;
 };
 
 class Screen {

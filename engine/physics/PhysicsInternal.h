@@ -139,6 +139,8 @@ struct PairKey {
 };
 
 struct PairState {
+    PairKey key;
+    uint32_t order = 0; // when it was gathered in its step: pieces of one pair merge in that order
     Ref<Collider> a, b; // a has the lower id
     Ref<Rigidbody> bodyA, bodyB;
     bool trigger = false;
@@ -147,6 +149,36 @@ struct PairState {
     Vector3 impulse{0};
     float minDistance = 1e30f;
     bool penetrating = false;
+};
+
+// The touching pairs of one step, sorted by key. The slots (and the contact lists in them) are
+// kept from step to step, so a steady step gathers its pairs without touching the heap.
+struct PairList {
+    std::vector<PairState> slots;
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    PairState* begin() { return slots.data(); }
+    PairState* end() { return slots.data() + count; }
+    void Clear() { count = 0; }
+    PairState* Last() { return count ? &slots[count - 1] : nullptr; }
+    void Reserve(size_t pairs);
+    // A new slot, emptied, for `key` (unsorted until Settle).
+    PairState& Add(PairKey key);
+    // Sorts by key and merges the pieces of each pair gathered apart.
+    void Settle();
+    bool Contains(PairKey key) const;
+    // Keeps the slots for which `keep` holds, in order.
+    template <typename F>
+    void KeepIf(F&& keep) {
+        size_t w = 0;
+        for (size_t r = 0; r < count; ++r) {
+            if (!keep(slots[r])) continue;
+            if (w != r) std::swap(slots[w], slots[r]);
+            ++w;
+        }
+        count = w;
+    }
 };
 
 struct PhysicsImpl {
@@ -172,8 +204,16 @@ struct PhysicsImpl {
     bool structureDirty = true;     // a collider, body or joint came or went
     bool movesPending = false;      // MovePosition/MoveRotation since the last sync
     uint64_t syncedChanges = ~0ull; // Transform::changeCount() when poses were last brought over
-    std::map<PairKey, PairState> touching;
-    std::map<PairKey, PairState> current;
+    PairList touching;
+    PairList current;
+    std::vector<const btPersistentManifold*> predictiveSorted; // the step's swept manifolds
+    // Kept between steps so that delivering enters and exits takes nothing from the heap.
+    struct PairEvent {
+        int kind;
+        const PairState* pair;
+    };
+    std::vector<PairEvent> eventScratch;
+    std::vector<ContactPoint> collisionScratchA, collisionScratchB;
     uint64_t steps = 0;
     uint64_t nextId = 1;
     btVector3 appliedGravity{0, -9.81f, 0};

@@ -1,7 +1,6 @@
 // One fixed step: Bullet advances, then the touching pairs of the step are compared with the last
 // step's and the differences are delivered as enter and exit callbacks.
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -16,56 +15,132 @@ Vector3 PointVelocity(const Rigidbody* rb, const Vector3& p) {
     return rb ? rb->GetPointVelocity(p) : Vector3(0);
 }
 
+// Lists of receivers, kept between steps; a handler that makes a nested delivery takes the next.
+struct ReceiverLists {
+    std::vector<std::vector<Ref<Component>>> lists;
+    size_t depth = 0;
+};
+
 template <typename F>
-void SendTo(GameObject* go, F&& call) {
+void SendTo(ReceiverLists& pool, GameObject* go, F&& call) {
     if (!go || go->IsDestroying()) return;
-    std::vector<Ref<Component>> list;
-    list.reserve(go->components().size());
+    if (pool.depth == pool.lists.size()) pool.lists.emplace_back();
+    std::vector<Ref<Component>>& list = pool.lists[pool.depth++];
+    list.clear();
     for (auto& c : go->components())
         if (c.get() != static_cast<Component*>(&go->transform())) list.emplace_back(c.get());
-    for (auto& ref : list) {
-        Component* c = ref.get();
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].get();
         if (c && !c->IsDestroying() && c->isActiveAndEnabled()) call(*c);
     }
+    list.clear();
+    --pool.depth;
 }
 
 // The components of the collider's object, then those of its body's object when that differs.
 template <typename F>
-void SendToSide(const Ref<Collider>& self, const Ref<Rigidbody>& body, F&& call) {
+void SendToSide(ReceiverLists& pool, const Ref<Collider>& self, const Ref<Rigidbody>& body, F&& call) {
     if (!self) return;
     GameObject* own = &self->gameObject();
-    SendTo(own, call);
+    SendTo(pool, own, call);
     Rigidbody* rb = body.get();
-    if (rb && !rb->IsDestroying() && &rb->gameObject() != own) SendTo(&rb->gameObject(), call);
+    if (rb && !rb->IsDestroying() && &rb->gameObject() != own) SendTo(pool, &rb->gameObject(), call);
 }
 
-Collision MakeCollision(const PairState& s, bool forA) {
+ReceiverLists& Receivers() {
+    static ReceiverLists pool; // deliveries run on the main thread only
+    return pool;
+}
+
+// Fills `c` (its contact list reused) with what the pair tells one side; an exit tells no points.
+void MakeCollision(const PairState& s, bool forA, bool withPoints, Collision& c) {
     Collider* self = forA ? s.a.get() : s.b.get();
     Collider* other = forA ? s.b.get() : s.a.get();
     Rigidbody* selfBody = forA ? s.bodyA.get() : s.bodyB.get();
     Rigidbody* otherBody = forA ? s.bodyB.get() : s.bodyA.get();
-    Collision c;
     c.collider = other;
     c.rigidbody = otherBody;
     c.gameObject = &other->gameObject();
     c.transform = otherBody ? &otherBody->transform() : &other->transform();
-    const auto& points = s.contacts.empty() ? s.predicted : s.contacts;
-    c.contacts.reserve(points.size());
-    for (const ContactPoint& p : points) {
-        ContactPoint q = p;
-        if (!forA) q.normal = -q.normal;
-        q.thisCollider = self;
-        q.otherCollider = other;
-        c.contacts.push_back(q);
+    c.contacts.clear();
+    c.relativeVelocity = Vector3(0);
+    if (withPoints) {
+        const auto& points = s.contacts.empty() ? s.predicted : s.contacts;
+        for (const ContactPoint& p : points) {
+            ContactPoint q = p;
+            if (!forA) q.normal = -q.normal;
+            q.thisCollider = self;
+            q.otherCollider = other;
+            c.contacts.push_back(q);
+        }
     }
     c.impulse = forA ? s.impulse : -s.impulse;
     if (!c.contacts.empty()) {
         Vector3 at = c.contacts.front().point;
         c.relativeVelocity = PointVelocity(otherBody, at) - PointVelocity(selfBody, at);
     }
-    return c;
 }
 } // namespace
+
+void PairList::Reserve(size_t pairs) {
+    if (pairs <= slots.size()) return;
+    // With room to spare: pairs come and go by a few each step as bodies move.
+    const size_t want = std::max(pairs, slots.size() + std::max<size_t>(16, slots.size() / 2));
+    slots.reserve(want);
+    while (slots.size() < want) {
+        slots.emplace_back();
+        slots.back().contacts.reserve(4); // a manifold holds up to four points
+    }
+}
+
+PairState& PairList::Add(PairKey key) {
+    if (count == slots.size()) Reserve(count + 1);
+    PairState& s = slots[count];
+    s.key = key;
+    s.order = static_cast<uint32_t>(count);
+    s.a = nullptr;
+    s.b = nullptr;
+    s.bodyA = nullptr;
+    s.bodyB = nullptr;
+    s.trigger = false;
+    s.contacts.clear();
+    s.predicted.clear();
+    s.impulse = Vector3(0);
+    s.minDistance = 1e30f;
+    s.penetrating = false;
+    ++count;
+    return s;
+}
+
+void PairList::Settle() {
+    std::sort(begin(), end(), [](const PairState& x, const PairState& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+    size_t w = 0;
+    for (size_t r = 0; r < count; ++r) {
+        PairState& s = slots[r];
+        if (w > 0 && slots[w - 1].key == s.key) {
+            PairState& into = slots[w - 1];
+            into.contacts.insert(into.contacts.end(), s.contacts.begin(), s.contacts.end());
+            into.predicted.insert(into.predicted.end(), s.predicted.begin(), s.predicted.end());
+            into.impulse += s.impulse;
+            into.minDistance = std::min(into.minDistance, s.minDistance);
+            into.penetrating = into.penetrating || s.penetrating;
+            into.trigger = into.trigger || s.trigger;
+            continue;
+        }
+        if (w != r) std::swap(slots[w], s);
+        ++w;
+    }
+    count = w;
+}
+
+bool PairList::Contains(PairKey key) const {
+    auto first = slots.begin(), last = slots.begin() + static_cast<std::ptrdiff_t>(count);
+    auto it =
+        std::lower_bound(first, last, key, [](const PairState& s, const PairKey& k) { return s.key < k; });
+    return it != last && it->key == key;
+}
 
 void PhysicsImpl::Step(float dt) {
     Sync();
@@ -101,25 +176,22 @@ void PhysicsImpl::AfterInternalStep() {
     }
     dispatcher->ghostPass = false;
 
-    current.clear();
+    current.Clear();
     const auto& predictive = dynamics->predictiveManifolds();
-    std::unordered_set<const btPersistentManifold*> predicted;
+    predictiveSorted.clear();
     for (int i = 0; i < predictive.size(); ++i)
-        predicted.insert(predictive[i]);
+        predictiveSorted.push_back(predictive[i]);
+    std::sort(predictiveSorted.begin(), predictiveSorted.end());
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        GatherManifold(m, predicted.count(m) > 0);
+        GatherManifold(m, std::binary_search(predictiveSorted.begin(), predictiveSorted.end(), m));
     }
-    for (auto it = current.begin(); it != current.end();) {
-        const PairState& s = it->second;
-        bool was = touching.count(it->first) > 0;
-        bool now = s.penetrating || !s.predicted.empty() || (was && s.minDistance < kStayDistance);
-        if (now)
-            ++it;
-        else
-            it = current.erase(it);
-    }
+    current.Settle();
+    current.KeepIf([&](const PairState& s) {
+        bool was = touching.Contains(s.key);
+        return s.penetrating || !s.predicted.empty() || (was && s.minDistance < kStayDistance);
+    });
 }
 
 void PhysicsImpl::GatherManifold(btPersistentManifold* m, bool predictive) {
@@ -138,8 +210,11 @@ void PhysicsImpl::GatherManifold(btPersistentManifold* m, bool predictive) {
         bool swap = c0->id > c1->id;
         ColliderRecord* ca = swap ? c1 : c0;
         ColliderRecord* cb = swap ? c0 : c1;
-        auto [it, inserted] = current.try_emplace(PairKey{ca->id, cb->id});
-        PairState& s = it->second;
+        const PairKey key{ca->id, cb->id};
+        // The points of a manifold are nearly always one pair's; pieces gathered apart merge in Settle.
+        PairState* last = current.Last();
+        const bool inserted = !last || last->key != key;
+        PairState& s = inserted ? current.Add(key) : *last;
         if (inserted) {
             s.a = ca->collider;
             s.b = cb->collider;
@@ -230,60 +305,74 @@ btVector3 PhysicsImpl::RefineNormal(const btVector3& n, const btCollisionObject*
 
 void PhysicsImpl::Deliver() {
     enum Kind { TriggerExit, CollisionExit, TriggerEnter, CollisionEnter };
-    std::vector<std::pair<Kind, PairState>> events;
-    for (auto& [key, s] : touching)
-        if (!current.count(key)) events.emplace_back(s.trigger ? TriggerExit : CollisionExit, s);
-    for (auto& [key, s] : current)
-        if (!touching.count(key)) events.emplace_back(s.trigger ? TriggerEnter : CollisionEnter, s);
-    touching.swap(current);
-    current.clear();
+    using Event = PairEvent;
+    // The pairs stay where they are until the next step gathers again, and the handlers below do not
+    // step; the event list is kept between steps (taken, so a nested delivery gets its own).
+    std::vector<Event> events;
+    events.swap(eventScratch);
+    events.clear();
+    for (const PairState& s : touching)
+        if (!current.Contains(s.key)) events.push_back({s.trigger ? TriggerExit : CollisionExit, &s});
+    for (const PairState& s : current)
+        if (!touching.Contains(s.key)) events.push_back({s.trigger ? TriggerEnter : CollisionEnter, &s});
+    std::swap(touching, current);
+    current.Clear();
 
-    // Named, not structured, bindings: lambdas below capture `s`, which clang 14 refuses for bindings.
-    for (auto& event : events) {
-        auto kind = event.first;
-        auto& s = event.second;
+    ReceiverLists& pool = Receivers();
+    Collision forA, forB;
+    forA.contacts.swap(collisionScratchA);
+    forB.contacts.swap(collisionScratchB);
+    for (const Event& event : events) {
+        const PairState& s = *event.pair;
         Collider* a = s.a.get();
         Collider* b = s.b.get();
         // A collider destroyed since the pair was seen has nobody left to tell.
         if (!a || !b || a->IsDestroying() || b->IsDestroying()) continue;
-        switch (kind) {
+        switch (static_cast<Kind>(event.kind)) {
         case TriggerEnter:
-            SendToSide(s.a, s.bodyA, [&](Component& c) {
+            SendToSide(pool, s.a, s.bodyA, [&](Component& c) {
                 if (auto* o = s.b.get()) c.OnTriggerEnter(*o);
             });
             if (s.a && s.b)
-                SendToSide(s.b, s.bodyB, [&](Component& c) {
+                SendToSide(pool, s.b, s.bodyB, [&](Component& c) {
                     if (auto* o = s.a.get()) c.OnTriggerEnter(*o);
                 });
             break;
         case TriggerExit:
-            SendToSide(s.a, s.bodyA, [&](Component& c) {
+            SendToSide(pool, s.a, s.bodyA, [&](Component& c) {
                 if (auto* o = s.b.get()) c.OnTriggerExit(*o);
             });
             if (s.a && s.b)
-                SendToSide(s.b, s.bodyB, [&](Component& c) {
+                SendToSide(pool, s.b, s.bodyB, [&](Component& c) {
                     if (auto* o = s.a.get()) c.OnTriggerExit(*o);
                 });
             break;
-        case CollisionEnter: {
-            Collision forA = MakeCollision(s, true);
-            Collision forB = MakeCollision(s, false);
-            SendToSide(s.a, s.bodyA, [&](Component& c) { c.OnCollisionEnter(forA); });
-            if (s.a && s.b) SendToSide(s.b, s.bodyB, [&](Component& c) { c.OnCollisionEnter(forB); });
-            break;
-        }
+        case CollisionEnter:
         case CollisionExit: {
-            PairState gone = s;
-            gone.contacts.clear();
-            gone.predicted.clear();
-            Collision forA = MakeCollision(gone, true);
-            Collision forB = MakeCollision(gone, false);
-            SendToSide(s.a, s.bodyA, [&](Component& c) { c.OnCollisionExit(forA); });
-            if (s.a && s.b) SendToSide(s.b, s.bodyB, [&](Component& c) { c.OnCollisionExit(forB); });
+            const bool enter = event.kind == CollisionEnter;
+            MakeCollision(s, true, enter, forA);
+            MakeCollision(s, false, enter, forB);
+            SendToSide(pool, s.a, s.bodyA, [&](Component& c) {
+                if (enter)
+                    c.OnCollisionEnter(forA);
+                else
+                    c.OnCollisionExit(forA);
+            });
+            if (s.a && s.b)
+                SendToSide(pool, s.b, s.bodyB, [&](Component& c) {
+                    if (enter)
+                        c.OnCollisionEnter(forB);
+                    else
+                        c.OnCollisionExit(forB);
+                });
             break;
         }
         }
     }
+    forA.contacts.swap(collisionScratchA);
+    forB.contacts.swap(collisionScratchB);
+    events.clear();
+    eventScratch.swap(events);
 }
 
 } // namespace Engine

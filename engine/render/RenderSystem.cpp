@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/SmallSort.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -69,7 +70,7 @@ void RenderSystem::Render() {
     cams.clear();
     for (Camera* c : _cameras)
         if (c->isActiveAndEnabled()) cams.push_back(c);
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    SmallStableSort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     FrameLighting lighting = Lighting();
     for (Camera* cam : cams) {
         CameraView view;

@@ -161,6 +161,16 @@ std::shared_ptr<Font> Font::Default() {
 }
 
 uint32_t Font::GlyphIndex(uint32_t cp) {
+    if (!_directReady) {
+        std::fill(std::begin(_glyphOfDirect), std::end(_glyphOfDirect), ~0u);
+        std::fill(std::begin(_advanceDirect), std::end(_advanceDirect), -1.0f);
+        _directReady = true;
+    }
+    if (cp < kDirectCodepoints) {
+        uint32_t& slot = _glyphOfDirect[cp];
+        if (slot == ~0u) slot = FT_Get_Char_Index(_impl->face, cp);
+        return slot;
+    }
     auto it = _glyphOf.find(cp);
     if (it != _glyphOf.end()) return it->second;
     uint32_t g = FT_Get_Char_Index(_impl->face, cp);
@@ -169,12 +179,14 @@ uint32_t Font::GlyphIndex(uint32_t cp) {
 }
 
 float Font::Advance(uint32_t glyph) {
+    if (_directReady && glyph < kDirectGlyphs && _advanceDirect[glyph] >= 0) return _advanceDirect[glyph];
     auto it = _advance.find(glyph);
     if (it != _advance.end()) return it->second;
     FT_Fixed adv = 0;
     FT_Get_Advance(_impl->face, glyph, FT_LOAD_NO_SCALE, &adv);
     float a = static_cast<float>(adv) / static_cast<float>(_impl->face->units_per_EM);
     _advance.emplace(glyph, a);
+    if (_directReady && glyph < kDirectGlyphs) _advanceDirect[glyph] = a;
     return a;
 }
 

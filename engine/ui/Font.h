@@ -60,6 +60,12 @@ private:
     float _ascender = 0.8f, _descender = -0.2f, _lineHeight = 1.2f;
     std::unordered_map<uint32_t, uint32_t> _glyphOf;
     std::unordered_map<uint32_t, float> _advance;
+    // Direct tables for the common case (Latin text and the glyphs it uses): layout asks for every
+    // character of every changed label, and a hash lookup per character showed in the profile.
+    static constexpr uint32_t kDirectCodepoints = 256, kDirectGlyphs = 1024;
+    uint32_t _glyphOfDirect[kDirectCodepoints];
+    float _advanceDirect[kDirectGlyphs];
+    bool _directReady = false;
     bool _hasKerning = false;
 };
 

@@ -24,6 +24,12 @@ Text::Key Text::CurrentKey(const Rect& r) const {
     return k;
 }
 
+bool Text::KeyIsCurrent(const Rect& r) const {
+    return _key.text == text && _key.font == resolvedFont() && _key.fontSize == fontSize &&
+           _key.lineSpacing == lineSpacing && _key.minSize == minSize && _key.maxSize == maxSize &&
+           _key.box == r.size() && _key.wrap == wrap && _key.bestFit == bestFit;
+}
+
 void Text::Relayout(const Key& k) {
     _key = k;
     _hasLayout = true;
@@ -60,8 +66,8 @@ void Text::Relayout(const Key& k) {
 }
 
 const TextLayout& Text::layout() {
-    Key k = CurrentKey(rectTransform().rect());
-    if (!_hasLayout || !(k == _key)) Relayout(k);
+    const Rect r = rectTransform().rect();
+    if (!_hasLayout || !KeyIsCurrent(r)) Relayout(CurrentKey(r));
     return _layout;
 }
 

@@ -63,6 +63,8 @@ private:
         bool operator==(const Key&) const = default;
     };
     Key CurrentKey(const Rect& r) const;
+    // Whether _key is what CurrentKey(r) would give, without copying the text.
+    bool KeyIsCurrent(const Rect& r) const;
     void Relayout(const Key& k);
 
     Key _key;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/SmallSort.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -136,8 +137,8 @@ void UISystem::Visit(RectTransform& rt, int parent, const Affine2& parentMatrix,
 
 void UISystem::Layout() {
     _elements.clear();
-    std::stable_sort(_canvases.begin(), _canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    SmallStableSort(_canvases.begin(), _canvases.end(),
+                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : _canvases) {
         if (!c->isActiveAndEnabled() || c->isWorldSpace()) continue;
         c->UpdateRoot();

@@ -121,6 +121,7 @@ TEST_F(PrefsTest, APageDamagedDuringTheRunIsKeptAsideAndAFreshStoreHoldsWhatTheG
     ASSERT_TRUE(store.SetInt("LEVELKEY", 3));
     ASSERT_TRUE(store.SetString("GAMESETTINGSKEY", R"({"sfx":true,"music":true})"));
     ASSERT_TRUE(items.SaveText("SHOPKEY", "[1,2]"));
+    ASSERT_TRUE(store.Flush()) << "the rows are on disk before the damage";
     {
         // Everything into the main file, then the table's pages are overwritten; the header stays.
         sqlite3* raw = nullptr;
@@ -133,12 +134,14 @@ TEST_F(PrefsTest, APageDamagedDuringTheRunIsKeptAsideAndAFreshStoreHoldsWhatTheG
         f.close();
         sqlite3_close(raw);
     }
-    EXPECT_TRUE(store.SetInt("LEVELKEY", 4)) << "the write lands in the fresh store";
+    EXPECT_TRUE(store.SetInt("LEVELKEY", 4));
+    EXPECT_TRUE(store.Flush()) << "the write lands in the fresh store";
     auto aside = File();
     aside += ".corrupt-1";
     EXPECT_TRUE(std::filesystem::exists(aside));
     EXPECT_TRUE(Log::Contains("corrupt-1", LogLevel::Error));
-    EXPECT_TRUE(store.SetInt("CURRENCYKEY", 150)) << "and the writes after it";
+    EXPECT_TRUE(store.SetInt("CURRENCYKEY", 150));
+    EXPECT_TRUE(store.Flush()) << "and the writes after it";
 
     // What the game knew, read back from the new file by a store that opens it afresh.
     sqlite3* raw = nullptr;
@@ -155,6 +158,35 @@ TEST_F(PrefsTest, APageDamagedDuringTheRunIsKeptAsideAndAFreshStoreHoldsWhatTheG
     EXPECT_EQ(count("SELECT count(*) FROM prefs WHERE key = 'GAMESETTINGSKEY'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM kvstore WHERE key = 'SHOPKEY' AND value = '[1,2]'"), 1)
         << "the other table of the file comes along";
+    sqlite3_close(raw);
+}
+
+// A setter hands its write to the file's writer thread: another connection holding the file's write
+// lock does not hold the game up, and the value reaches the disk once the lock is let go.
+TEST_F(PrefsTest, ASetterDoesNotWaitForTheDisk) {
+    PrefsStore store(File());
+    ASSERT_TRUE(store.SetInt("LEVELKEY", 1));
+    ASSERT_TRUE(store.Flush());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &raw), SQLITE_OK);
+    auto onDisk = [&](const char* key) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+        int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    };
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(store.SetInt("LEVELKEY", 2)) << "accepted without waiting for the lock";
+    EXPECT_EQ(store.GetInt("LEVELKEY"), 2);
+    EXPECT_EQ(onDisk("LEVELKEY"), 1) << "nothing reached the file while another connection held it";
+    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+
+    store.SetInt("CURRENCYKEY", 150);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(onDisk("LEVELKEY"), 2);
+    EXPECT_EQ(onDisk("CURRENCYKEY"), 150);
     sqlite3_close(raw);
 }
 
@@ -185,7 +217,8 @@ TEST_F(PrefsTest, AFolderThatTakesNoWritesStillReadsAndKeepsChangesInMemory) {
             }
             PrefsStore store(file);
             if (store.GetInt("LEVELKEY", 1) != 3) ::_exit(11);
-            if (store.SetInt("LEVELKEY", 4)) ::_exit(12); // it must not claim the disk has it
+            store.SetInt("LEVELKEY", 4);
+            if (store.Flush()) ::_exit(12); // it must not claim the disk has it
             if (store.GetInt("LEVELKEY", 1) != 4) ::_exit(13);
             if (!Log::Contains("kept in memory", LogLevel::Warning)) ::_exit(14);
             ::_exit(0);

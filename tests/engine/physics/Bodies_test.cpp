@@ -49,6 +49,23 @@ TEST_F(PhysicsFixture, GravityConstraintsAndSleep) {
     EXPECT_LT(sleeper->transform().position().y, 9.0f);
 }
 
+// A copy starts with the motion its original has, and a body that leaves the world before its
+// first step keeps the velocity it was given (what a cut figure's pieces go through).
+TEST_F(PhysicsFixture, MotionSurvivesCopiesAndLeavingTheWorldBeforeTheFirstStep) {
+    Rigidbody* moving = Body(Ball("Moving", {0, 0, 0}, 0.5f));
+    moving->SetVelocity({1, 0, 0});
+    tw.Step();
+    Rigidbody* copy = tw.world().Instantiate(moving->gameObject())->GetComponent<Rigidbody>();
+    Rigidbody* fresh = Body(Ball("Fresh", {5, 0, 0}, 0.5f));
+    fresh->SetVelocity({0, 0, 2});
+    fresh->gameObject().SetActive(false);
+    fresh->gameObject().SetActive(true);
+    tw.Step();
+    EXPECT_NEAR(copy->velocity().x, 1, 1e-4f);
+    EXPECT_NEAR(fresh->velocity().z, 2, 1e-4f);
+    EXPECT_GT(fresh->transform().position().z, 0.01f);
+}
+
 TEST_F(PhysicsFixture, ShotRestsKinematicThenFliesAndFallsWhenAsked) {
     // The life of a disc or an enemy shot: resting in a moving hand, launched, then dropped.
     GameObject* hand = Make("Hand", {0, 1, 0});
