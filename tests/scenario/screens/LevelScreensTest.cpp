@@ -5,9 +5,11 @@
 // DISCRAIL_SCREEN_DIR set, each picture is written there as a PNG to look at.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/content/SceneManager.h"
 #include "engine/input/Input.h"
@@ -21,7 +23,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
+#include "game/enemies/EnemiesTrigger.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyShootable.h"
+#include "game/enemies/EnemyShooter.h"
 #include "game/flow/GameRoot.h"
+#include "game/flow/LevelScenePlay.h"
 #include "game/flow/Signals.h"
 #include "game/items/GiftBoxUI.h"
 #include "game/persistence/StorageManager.h"
@@ -69,7 +76,8 @@ protected:
     World& world() { return _tw->world(); }
     SceneManager& scenes() { return world().GetSubsystem<SceneManager>(); }
 
-    // The global part, the advert stand-in with a video ready, then level `scene`.
+    // The global part, the advert stand-in with a video ready, then level `scene` (a build-list
+    // name, or a scene file).
     void Start(const std::string& scene, GameRootOptions options = {}) {
         auto& ads = world().GetSubsystem<Sdk::LocalAdMediationSdk>();
         _root = &world().GetSubsystem<GameRoot>();
@@ -80,7 +88,7 @@ protected:
         s.rewardedSeconds = 1;
         ads.Configure(s);
         world().GetSubsystem<Sdk::LocalPublisherSdk>().Init();
-        ASSERT_TRUE(scenes().LoadScene(scene));
+        ASSERT_NE(LoadLevelScene(world(), scene), nullptr) << scenes().lastError().Message();
         Frames(3);
     }
 
@@ -263,6 +271,113 @@ TEST_F(LevelScreens, TheHudsRestartButtonLoadsTheLevelAgainAndBringsTheInterface
     Frames(3);
     EXPECT_NE(scenes().GetSceneByName("UI"), nullptr);
     EXPECT_EQ(Find<PreGameUI>()->levelText->text, "LEVEL 1") << "the level waits for its start again";
+}
+
+// The encounter level won the way a player wins it: taps at the enemies throw discs that cut or
+// knock them down (shooters first), shots in flight are tapped at too, and the ride goes on to
+// the end. The score comes from the real kill signals; the doubling video is watched through the
+// advert stand-in and the next level loads with the currency raised by twice the score. Headless,
+// as a phone's frame would run it, with no pictures.
+TEST(EncounterWin, TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWithTheVideo) {
+    TempDir data;
+    DataFolder::Set(data.path());
+    World world;
+    auto& root = world.GetSubsystem<GameRoot>();
+    root.BuildGlobal();
+    auto& ads = world.GetSubsystem<Sdk::LocalAdMediationSdk>();
+    Sdk::LocalAdSettings settings = ads.settings();
+    settings.fillRate = 1;
+    settings.loadDelay = 0.1f;
+    settings.rewardedSeconds = 1;
+    ads.Configure(settings);
+    world.GetSubsystem<Sdk::LocalPublisherSdk>().Init();
+    auto& scenes = world.GetSubsystem<SceneManager>();
+    ASSERT_NE(LoadLevelScene(world, "scenes/test/encounters.json"), nullptr) << scenes.lastError().Message();
+    // The cut runs on a worker: each frame leaves it a little real time.
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            world.Step(kStep);
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+        }
+    };
+    frames(2);
+    StorageManager& storage = *root.storageManager();
+    bool won = false, failed = false;
+    root.bus().Subscribe<LevelCompleteSignal>(&data, [&](const LevelCompleteSignal&) { won = true; });
+    root.bus().Subscribe<LevelFailSignal>(&data, [&](const LevelFailSignal&) { failed = true; });
+    const int total = storage.TotalEntities();
+    ASSERT_GT(total, 0) << "the tracker counted the level's enemies at its start";
+    Input::SimulateTap({Screen::width() * 0.5f, Screen::height() * 0.5f});
+    frames(2);
+
+    auto tapAt = [&](const Vector3& point) {
+        Vector3 p = Camera::main()->WorldToScreenPoint(point);
+        if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > Screen::width() || p.y > Screen::height()) return false;
+        Input::SimulateTap({p.x, p.y});
+        return true;
+    };
+    int sinceTap = 0, taps = 0;
+    for (int f = 0; f < 45 * 150 && !won && !failed; ++f) {
+        frames(1);
+        if (++sinceTap < 15) continue;
+        // A shot on its way first, then a shooter, then any enemy of an encounter that is awake.
+        bool found = false;
+        Vector3 at;
+        for (Vantor::EnemyShootable* shot :
+             scenes.GetActiveScene().FindObjectsOfType<Vantor::EnemyShootable>())
+            if (shot->IsActive() && !found) {
+                at = shot->transform().position();
+                found = true;
+            }
+        for (int pass = 0; pass < 2 && !found; ++pass)
+            for (Vantor::EnemiesTrigger* e :
+                 scenes.GetActiveScene().FindObjectsOfType<Vantor::EnemiesTrigger>()) {
+                if (!e->IsActive()) continue;
+                for (auto& ref : e->Enemies()) {
+                    Vantor::Enemy* enemy = ref.get();
+                    if (!enemy || enemy->IsDead() || found) continue;
+                    if (pass == 0 && !dynamic_cast<Vantor::EnemyShooter*>(enemy)) continue;
+                    // A miss (a body or a shield in the way, a stooping pose) is tried again higher,
+                    // lower or to a side: over a shield at the head, past it at the shoulders.
+                    static constexpr float kHeights[] = {1.1f, 0.7f, 1.75f, 1.4f, 0.9f, 1.6f};
+                    static constexpr float kSides[] = {0, 0, 0, 0.3f, -0.3f, 0.15f, -0.15f};
+                    at = enemy->transform().position() + Vector3(kSides[taps % 7], kHeights[taps % 6], 0);
+                    found = true;
+                }
+            }
+        if (found && tapAt(at)) {
+            sinceTap = 0;
+            ++taps;
+        }
+    }
+    root.bus().UnsubscribeAll(&data);
+    ASSERT_FALSE(failed) << "the player lost the level";
+    ASSERT_TRUE(won) << "the ride reaches the end of the track";
+    const int score = storage.CurrentScore();
+    EXPECT_GE(score, total * 10) << "every enemy was worth its kill score at least";
+    EXPECT_EQ(storage.CurrentEntity(), total) << "every enemy counted";
+    auto* win = scenes.GetActiveScene().FindObjectOfType<WinUI>(true);
+    ASSERT_NE(win, nullptr);
+    for (int i = 0; i < 45 * 4 && win->finalScoreUI()->CurrentScore() != score; ++i)
+        frames(1);
+    EXPECT_EQ(win->finalScoreUI()->CurrentScore(), score);
+    frames(20); // the kill count takes twice as long as the score
+    EXPECT_EQ(win->finalScoreUI()->EntityScore(), total);
+
+    RewardedVideoButtonsUI* offer = win->rewardedVideoButtonsUI.get();
+    ASSERT_TRUE(offer->claimButton->interactable) << "a video is ready";
+    Vector3 claim = offer->claimButton->transform().position();
+    Input::SimulateTap({claim.x, claim.y});
+    frames(5);
+    ASSERT_EQ(ads.showingFormat(), Sdk::AdFormat::Rewarded);
+    frames(60);
+    ads.CloseShowingAd();
+    const uint64_t played = scenes.GetActiveScene().handle();
+    for (int i = 0; i < 45 * 10 && scenes.GetActiveScene().handle() == played; ++i)
+        frames(1);
+    EXPECT_NE(scenes.GetActiveScene().handle(), played);
+    EXPECT_EQ(storage.CurrentLevel(), 2) << "on to the next level";
+    EXPECT_EQ(storage.Currency(), 2 * score);
 }
 
 } // namespace
