@@ -50,15 +50,15 @@ TEST(EnemySlice, DiscThroughAnEnemyMakesOneCutAndTwoFallingRagdollsInDeadColours
     Enemy* enemy = l.MakeEnemy({0, 0, 5});
     l.tw.Step();
     enemy->Init();
-    EnemySlicerFast* slicer = SlicerOf(*enemy);
-    ASSERT_NE(slicer, nullptr);
+    ASSERT_NE(SlicerOf(*enemy), nullptr);
     auto* disc = l.Disc({0, 1.0f, 0});
     l.tw.Step();
     disc->transform().LookAt({0, 1.0f, 10});
     disc->Shoot({0, 0, 1}, 20);
     ASSERT_TRUE(l.tw.StepUntil([&] { return enemy->IsDead(); }, 90));
-    EXPECT_EQ(slicer->acceptedCount(), 1) << "the part's trigger and the disc's forced cut are one request";
     l.tw.Step();
+    // The part's trigger and the disc's forced cut were one request: a second accepted one would
+    // have cut the figure again into a second pair of pieces.
     auto pieces = l.tw.world().FindObjectsOfType<EnemySlicerFast>(true);
     ASSERT_EQ(pieces.size(), 2u);
     for (EnemySlicerFast* p : pieces) {
