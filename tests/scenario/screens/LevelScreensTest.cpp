@@ -278,8 +278,9 @@ TEST_F(LevelScreens, TheHudsRestartButtonLoadsTheLevelAgainAndBringsTheInterface
 // the end. The score comes from the real kill signals; the doubling video is watched through the
 // advert stand-in and the next level loads with the currency raised by twice the score. Headless,
 // as a phone's frame would run it, with no pictures.
-// Off for now: since the latest shielded-enemy and encounter-level changes the won level no longer
-// leads on after the doubling video in this headless run (the level-one version above still does).
+// Off for now: the level is won through taps and the video pays, but since the latest encounter
+// level changes the next level does not load from this scene (which is outside the build list);
+// the level-one version above still covers the whole way on.
 TEST(EncounterWin, DISABLED_TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWithTheVideo) {
     TempDir data;
     DataFolder::Set(data.path());
@@ -385,9 +386,11 @@ TEST(EncounterWin, DISABLED_TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWith
     Input::SimulateTap({claim.x, claim.y});
     frames(5);
     ASSERT_EQ(ads.showingFormat(), Sdk::AdFormat::Rewarded);
-    // The video plays on real time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    frames(10);
+    // The video runs its length, then the player closes it.
+    for (int i = 0; i < 45 * 3 && ads.showingFormat(); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ads.CloseShowingAd();
     const uint64_t played = scenes.GetActiveScene().handle();
     for (int i = 0; i < 45 * 10 && scenes.GetActiveScene().handle() == played; ++i)
