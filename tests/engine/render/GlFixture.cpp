@@ -1,4 +1,5 @@
 #include "GlFixture.h"
+#include "support/HiddenWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,7 @@ std::unique_ptr<GameWindow> GlTest::s_window;
 std::string GlTest::s_error;
 
 void GlTest::SetUpTestSuite() {
-    if (s_window) return;
-    WindowOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.hidden = true;
-    o.vsync = false;
-    o.highDpi = false;
-    s_window = GameWindow::Create(o, s_error);
+    if (!s_window) s_window = ::Test::OpenHiddenWindow(kWidth, kHeight, s_error);
 }
 
 void GlTest::TearDownTestSuite() {}

@@ -14,6 +14,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/ReviewService.h"
+#include "support/HiddenWindow.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -33,14 +34,7 @@ protected:
     static constexpr int kHeight = 960;
 
     static void SetUpTestSuite() {
-        if (s_window) return;
-        Engine::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.hidden = true;
-        o.vsync = false;
-        o.highDpi = false;
-        s_window = Engine::GameWindow::Create(o, s_error);
+        if (!s_window) s_window = ::Test::OpenHiddenWindow(kWidth, kHeight, s_error);
     }
 
     void SetUp() override {

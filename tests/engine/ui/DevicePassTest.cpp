@@ -20,6 +20,7 @@
 #include "engine/ui/SampleScreen.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/VideoScreen.h"
+#include "support/HiddenWindow.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -40,14 +41,7 @@ protected:
     static constexpr int kHeight = 480;
 
     static void SetUpTestSuite() {
-        if (s_window) return;
-        Engine::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.hidden = true;
-        o.vsync = false;
-        o.highDpi = false;
-        s_window = Engine::GameWindow::Create(o, s_error);
+        if (!s_window) s_window = ::Test::OpenHiddenWindow(kWidth, kHeight, s_error);
     }
 
     void SetUp() override {

@@ -22,6 +22,7 @@
 #include "game/items/ItemsStorage.h"
 #include "game/items/ShopViewUI.h"
 #include "game/persistence/StorageManager.h"
+#include "support/HiddenWindow.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -34,14 +35,7 @@ protected:
     static constexpr int kHeight = 960;
 
     static void SetUpTestSuite() {
-        if (s_window) return;
-        Engine::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.hidden = true;
-        o.vsync = false;
-        o.highDpi = false;
-        s_window = Engine::GameWindow::Create(o, s_error);
+        if (!s_window) s_window = ::Test::OpenHiddenWindow(kWidth, kHeight, s_error);
     }
 
     void SetUp() override {

@@ -16,6 +16,7 @@
 #include "game/visuals/MaterialBlockSetters.h"
 #include "game/visuals/OutlineBlinker.h"
 #include "game/visuals/ScreenPasses.h"
+#include "support/HiddenWindow.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -27,14 +28,7 @@ class VisualsGl : public ::testing::Test {
 protected:
     static constexpr int kW = 180, kH = 320;
     static void SetUpTestSuite() {
-        if (s_window) return;
-        WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.hidden = true;
-        o.vsync = false;
-        o.highDpi = false;
-        s_window = GameWindow::Create(o, s_error);
+        if (!s_window) s_window = ::Test::OpenHiddenWindow(kW, kH, s_error);
     }
     void SetUp() override {
         ASSERT_TRUE(s_window) << s_error;

@@ -39,6 +39,7 @@
 #include "game/ui/LevelWidgets.h"
 #include "game/ui/PreGameUI.h"
 #include "game/ui/SettingsViewUI.h"
+#include "support/HiddenWindow.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -52,14 +53,7 @@ constexpr float kStep = 1.0f / 45.0f;
 class LevelScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (s_window) return;
-        WindowOptions o;
-        o.width = 540;
-        o.height = 960;
-        o.hidden = true;
-        o.vsync = false;
-        o.highDpi = false;
-        s_window = GameWindow::Create(o, s_error);
+        if (!s_window) s_window = ::Test::OpenHiddenWindow(540, 960, s_error);
     }
 
     void SetUp() override {
