@@ -15,6 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_ui_sprites import Canvas, lerp, polygon_sd, rounded_rect_sd, star_sd, write_png  # noqa: E402
+from rerun_check import check_against_shipped  # noqa: E402
 
 SIZE = 128
 WHITE = lambda x, y: (1, 1, 1, 1)
@@ -170,19 +171,7 @@ def main():
 
 def check():
     """--check: writes nothing; exits 1 when the shipped files differ from what this script makes."""
-    import filecmp
-    import tempfile
-    sub, files = 'ui/game', ['Icons.png', 'Icons.json']
-    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", sub)
-    with tempfile.TemporaryDirectory() as tmp:
-        sys.argv[1:] = [tmp]
-        main()
-        made = os.path.join(tmp, sub)
-        stale = [f for f in files if not os.path.exists(os.path.join(shipped, f))
-                 or not filecmp.cmp(os.path.join(made, f), os.path.join(shipped, f), shallow=False)]
-    for f in stale:
-        print("content/%s/%s differs from what the script makes; run it again" % (sub, f))
-    sys.exit(1 if stale else 0)
+    check_against_shipped('ui/game', ['Icons.png', 'Icons.json'], main)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from rerun_check import check_against_shipped  # noqa: E402
+
 FONT = {"family": "DejaVu Sans", "style": "Bold"}
 FONT_REGULAR = {"family": "DejaVu Sans"}
 ICONS = "ui/game/Icons"
@@ -354,19 +357,7 @@ def write(path, doc):
 
 def check():
     """--check: writes nothing; exits 1 when the shipped files differ from what this script makes."""
-    import filecmp
-    import tempfile
-    sub, files = 'prefabs/ui', ['LevelCanvas.json', 'CoinIcon.json']
-    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", sub)
-    with tempfile.TemporaryDirectory() as tmp:
-        sys.argv[1:] = [tmp]
-        main()
-        made = os.path.join(tmp, sub)
-        stale = [f for f in files if not os.path.exists(os.path.join(shipped, f))
-                 or not filecmp.cmp(os.path.join(made, f), os.path.join(shipped, f), shallow=False)]
-    for f in stale:
-        print("content/%s/%s differs from what the script makes; run it again" % (sub, f))
-    sys.exit(1 if stale else 0)
+    check_against_shipped('prefabs/ui', ['LevelCanvas.json', 'CoinIcon.json'], main)
 
 
 if __name__ == "__main__":
