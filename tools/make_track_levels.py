@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the stand-in level scenes (content/scenes/levels/N.json): the level flow object, a track
-of floor-tile blocks with empty encounters, the rider carrying the player (hand, disc thrower,
-aim) and the camera rig. Only the authored parts are written here; discrail-author then lays out
-each block's nodes and trigger, the connectors and the sampled path:
+"""The track of a level scene: the level flow object, a track of floor-tile blocks with empty
+encounters, the rider carrying the player (hand, disc thrower, aim) and the camera rig. The level
+generator (tools/make_levels.py) and the test-scene scripts build on `level()`; discrail-author
+then lays out each block's nodes and trigger, the connectors and the sampled path.
 
-    tools/make_track_levels.py && tools/palette_levels.py && tools/decorate_levels.py && \
-    for f in content/scenes/levels/*.json; do \
-        build/release/app/discrail-author $f default-setup generate-connectors create-path; done
+Run on its own it writes the test track content/scenes/test/track.json, whose encounters are all
+empty, for the tests of the ride and the level flow (not in the build list):
 
-(tools/palette_levels.py puts the fixed colours written here on palette slots, and
-tools/decorate_levels.py adds the clouds.)
+    tools/make_track_levels.py [--author build/release/app/discrail-author] [--check]
 """
 import json
 import os
+import subprocess
 import sys
+import tempfile
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "scenes", "levels")
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONTENT = os.path.join(HERE, "..", "content")
+OUT = os.path.join(CONTENT, "scenes", "test", "track.json")
 
 TILE = [[0.95, 0.75, 0.35, 1], [0.55, 0.8, 0.95, 1], [0.75, 0.95, 0.6, 1], [0.95, 0.6, 0.8, 1]]
 PILLAR = [0.95, 0.45, 0.45, 1]
@@ -26,9 +28,9 @@ def toon(color):
              "floats": {"_Outline": 0.04}}]
 
 
-def block(index, z, y, length, turn, roll=0.0):
+def block(index, z, y, length, turn, roll=0.0, width=6):
     pillars = []
-    for side, x in (("L", -3.6), ("R", 3.6)):
+    for side, x in (("L", -(width / 2 + 0.6)), ("R", width / 2 + 0.6)):
         pillars.append({"name": f"Pillar {side}", "transform": {"position": [x, 1.2, length * 0.6]},
                         "components": [{"type": "PrimitiveMesh", "fields": {
                             "kind": "Cylinder", "radius": 0.35, "height": 2.4, "materials": toon(PILLAR)}}]})
@@ -40,21 +42,23 @@ def block(index, z, y, length, turn, roll=0.0):
         "children": [
             {"name": "Tile", "transform": {"position": [0, -0.2, length / 2]},
              "components": [
-                 {"type": "PrimitiveMesh", "fields": {"kind": "Box", "size": [6, 0.4, length],
+                 {"type": "PrimitiveMesh", "fields": {"kind": "Box", "size": [width, 0.4, length],
                                                       "materials": toon(TILE[index % len(TILE)])}},
-                 {"type": "BoxCollider", "fields": {"size": [6, 0.4, length]}}]},
+                 {"type": "BoxCollider", "fields": {"size": [width, 0.4, length]}}]},
         ] + pillars,
     }
 
 
-def level(blocks):
+def level(blocks, width=6, gap=6):
+    """The level document over `blocks`, each (length, rise, shift[, roll]): the tile's length along
+    +z, its height, its sideways offset and its bank in degrees. `gap` is the run between tiles."""
     z = 0.0
     nodes = []
     for i, spec in enumerate(blocks):
         length, rise, shift = spec[:3]
         roll = spec[3] if len(spec) > 3 else 0.0
-        nodes.append(block(i, z, rise, length, shift, roll))
-        z += length + 6
+        nodes.append(block(i, z, rise, length, shift, roll, width))
+        z += length + gap
     return {"objects": [
         {"name": "Flow", "components": [
             {"type": "LevelManager", "fields": {"autoStart": False,
@@ -94,17 +98,42 @@ def level(blocks):
     ]}
 
 
-LEVELS = {
-    "1": [(20, 0.0, 0.0), (24, 1.0, 0.0), (22, 0.0, 0.0)],
-    "2": [(18, 0.0, 0.0), (22, 1.5, 1.0, -8.0), (20, 0.5, 2.0, 10.0), (24, 0.0, 1.0)],
-    "3": [(24, 0.0, 0.0), (20, 2.0, -1.0), (26, 0.5, -2.0)],
-}
+# The test track: every encounter empty, so a ride with one tap goes from the start to the end.
+# It rises, shifts sideways and banks both ways, so the ride meets every kind of connector.
+TRACK = [(18, 0.0, 0.0), (22, 1.5, 1.0, -8.0), (20, 0.5, 2.0, 10.0), (24, 0.0, 1.0)]
+
+
+def author(tool, path, *commands):
+    r = subprocess.run([tool, path, *commands], capture_output=True, text=True)
+    if r.returncode not in (0, 1):
+        sys.exit(f"discrail-author {' '.join(commands)}: {r.stderr.strip() or r.stdout.strip()}")
+
+
+def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    tool = os.path.join(HERE, "..", "build", "release", "app", "discrail-author")
+    if "--author" in args:
+        tool = args[args.index("--author") + 1]
+    with tempfile.TemporaryDirectory(dir=os.path.join(CONTENT, "scenes")) as tmp:
+        path = os.path.join(tmp, "track.json")
+        with open(path, "w") as f:
+            f.write(json.dumps(level(TRACK), indent=2) + "\n")
+        author(tool, path, "default-setup", "generate-connectors", "create-path")
+        with open(path) as f:
+            text = f.read()
+    old = open(OUT).read() if os.path.exists(OUT) else None
+    if check:
+        if old != text:
+            print(f"{OUT} would change")
+            return 1
+        return 0
+    if old != text:
+        with open(OUT, "w") as f:
+            f.write(text)
+        print("wrote", os.path.relpath(OUT))
+    return 0
+
 
 if __name__ == "__main__":
-    os.makedirs(ROOT, exist_ok=True)
-    for name, blocks in LEVELS.items():
-        path = os.path.join(ROOT, name + ".json")
-        with open(path, "w") as f:
-            f.write(json.dumps(level(blocks), indent=2) + "\n")
-        print("wrote", os.path.relpath(path))
-    sys.exit(0)
+    sys.exit(main())

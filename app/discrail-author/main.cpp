@@ -8,8 +8,9 @@
 // ragdoll-update-joints, ragdoll-change-masses:FACTOR and ragdoll-delete-all run the ragdoll
 // setter's commands on every RagdollSetter in the file; gems-init-default lays out the gem trail
 // points of every GemGenerator; enemy-get-references, enemy-update-references, enemy-setup-ragdoll,
-// enemy-check and enemy-validate-shooters set up and check every enemy in it. The file is
-// rewritten only when every command succeeded.
+// enemy-check and enemy-validate-shooters set up and check every enemy in it; level-check:RECORD
+// checks that it holds the blocks, enemies, hostages and level objects its level record
+// (content/levels/N.json) names. The file is rewritten only when every command succeeded.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
            "ragdoll-update-all | ragdoll-update-rigidbodies | ragdoll-update-colliders | "
            "ragdoll-update-joints | ragdoll-change-masses:FACTOR | ragdoll-delete-all | gems-init-default | "
            "enemy-get-references | enemy-update-references | enemy-setup-ragdoll | enemy-check | "
-           "enemy-validate-shooters")
+           "enemy-validate-shooters | level-check:RECORD")
         ->required();
     app.add_option("--block", o.block, "run block commands on this block only (by object name)");
     app.add_option("--content-root", o.contentRoot, "content folder for prefab and asset paths");

@@ -19,7 +19,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/path/LevelBlock.h"
+#include "game/flow/SettingsJson.h"
 #include "game/path/LevelGenerator.h"
+#include "game/path/LevelRecords.h"
 #include "game/path/Path.h"
 #include "game/scoring/StarsAndGems.h"
 
@@ -170,6 +172,27 @@ std::string RunRagdollCommand(Scene& scene, const std::string& command) {
     return {};
 }
 
+// level-check:RECORD: the scene holds the blocks, enemies, hostages and level-object kinds its
+// level record names, and is the scene the record is for.
+std::string RunLevelCheck(Scene& scene, const fs::path& file, const std::string& record) {
+    if (record.empty()) return "level-check needs the level record (level-check:content/levels/1.json)";
+    std::string text;
+    errno = 0;
+    if (!ReadFile(record, text))
+        return record + ": cannot read the level record: " + std::strerror(errno ? errno : EIO);
+    Level expected("?", 1, Level::Npc(0, 0, 0, 0, 0, 0, 0), Level::Features(false, false, false, false, false));
+    try {
+        expected = LevelFromJson(Json::parse(text), record);
+    } catch (const SettingsError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return record + ": not valid JSON: " + e.what();
+    }
+    std::string differences = CompareLevel(expected, CountLevel(scene, file.stem().string()));
+    if (differences.empty()) return {};
+    return "does not hold what its level record " + record + " says:\n" + differences;
+}
+
 } // namespace
 
 AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
@@ -251,6 +274,10 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
         } else if (cmd.starts_with("enemy-")) {
             if (std::string why = Vantor::RunEnemyCommand(scene, cmd.substr(6)); !why.empty())
                 return Fail(o.file, why);
+        } else if (cmd == "level-check" || cmd.starts_with("level-check:")) {
+            if (std::string why = RunLevelCheck(scene, file, cmd.substr(std::min(cmd.size(), size_t{12})));
+                !why.empty())
+                return Fail(o.file, why);
         } else if (cmd == "gems-init-default") {
             auto generators = scene.FindObjectsOfType<GemGenerator>(true);
             if (generators.empty()) return Fail(o.file, "no GemGenerator in the file");
@@ -263,7 +290,7 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
                     "' (setup-tile, add-nodes-and-trigger, default-setup, generate-connectors, "
                     "create-path, ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders, "
                     "ragdoll-update-joints, ragdoll-change-masses:FACTOR, ragdoll-delete-all, "
-                    "gems-init-default, " +
+                    "gems-init-default, level-check:RECORD, " +
                     Vantor::kEnemyCommandList + ")");
         }
     }

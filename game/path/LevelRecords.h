@@ -2,11 +2,13 @@
 // Small records and markers of level scenes: the description of a level's contents (built only
 // through their constructors, which take every field in order) and the look of a range of levels.
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
@@ -40,6 +42,19 @@ struct Level {
 
 // An authored data asset with no fields.
 struct LevelData {};
+
+// Reads the record part of a level file (content/levels/N.json): `sceneName`, `platforms`, `npc`
+// and `features`, every field required. The rest of the file (blocks, palette) is the level
+// generator's. Throws SettingsError naming `file`, the JSON pointer and what was expected.
+Level LevelFromJson(const nlohmann::json& j, const std::string& file);
+
+// What a level scene holds, counted the way its record counts it: blocks, enemies by kind,
+// hostages and the level-object kinds in use. `sceneName` is left to the caller.
+Level CountLevel(Engine::Scene& scene, const std::string& sceneName);
+
+// Empty when `scene` holds what `record` says; else one line per field that differs, each
+// "/npc/movingEnemies: the record says 3, the scene holds 2".
+std::string CompareLevel(const Level& record, const Level& scene);
 
 class SimpleWorld : public Engine::Component {
     DR_COMPONENT(SimpleWorld)

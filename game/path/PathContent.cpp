@@ -10,6 +10,7 @@
 #include "game/path/LevelGenerator.h"
 #include "game/path/LevelRecords.h"
 #include "game/path/Path.h"
+#include "game/path/TapHint.h"
 
 namespace Korvel::PathCreator {
 
@@ -53,6 +54,8 @@ REGISTER_COMPONENT(Node) {
         .Add("isBezier", &Node::isBezier)
         .Add("isConnector", &Node::isConnector);
 }
+
+REGISTER_COMPONENT(TapHint) { fields.Add("aimHeight", &TapHint::aimHeight); }
 
 REGISTER_COMPONENT(Block) { fields.Add("_nodes", &Block::_nodes); }
 REGISTER_COMPONENT(Target) {}

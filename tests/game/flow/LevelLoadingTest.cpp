@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -117,9 +119,9 @@ TEST_F(LevelLoading, TheNextSceneIsALevelSceneOfTheBuildWhateverTheSettingsSay) 
         int totalLevels, repeatFrom, level;
         int lo, hi;
     };
-    for (Case c : {Case{20, 5, 4, 3, 3}, Case{20, 5, 21, 3, 3}, Case{20, 1, 4, 1, 3}, Case{3, 0, 4, 1, 3},
-                   Case{3, -2, 9, 1, 3}, Case{3, 2, 4, 2, 3}, Case{2, 1, 3, 1, 2}, Case{3, 1, 0, 1, 1},
-                   Case{3, 1, -5, 1, 1}}) {
+    for (Case c : {Case{30, 25, 24, 20, 20}, Case{30, 25, 31, 20, 20}, Case{30, 1, 24, 1, 20},
+                   Case{20, 0, 21, 1, 20}, Case{20, -2, 29, 1, 20}, Case{20, 2, 21, 2, 20}, Case{2, 1, 3, 1, 2},
+                   Case{20, 1, 0, 1, 1}, Case{20, 1, -5, 1, 1}}) {
         SCOPED_TRACE(testing::Message() << "totalLevels " << c.totalLevels << " repeatFrom " << c.repeatFrom
                                         << " level " << c.level);
         TestWorld world;
@@ -127,7 +129,7 @@ TEST_F(LevelLoading, TheNextSceneIsALevelSceneOfTheBuildWhateverTheSettingsSay) 
         GameRootOptions o = Options();
         o.generalSettings->levelSettings.totalLevels = c.totalLevels;
         o.generalSettings->levelSettings.repeatFrom = c.repeatFrom;
-        game.BuildGlobal(o); // the shipped build: three level scenes
+        game.BuildGlobal(o); // the shipped build: twenty level scenes
         std::set<int> drawn = Draws([&] { return game.levelLoader()->GetRefinedLevelToLoad(c.level); });
         EXPECT_EQ(*drawn.begin(), c.lo);
         EXPECT_EQ(*drawn.rbegin(), c.hi);
@@ -185,7 +187,8 @@ TEST_F(LevelLoading, BootingOverAnyStoredLevelEndsInALevelSceneAndKeepsTheProgre
             seen.insert(scenes.GetActiveScene().name());
         }
         Engine::Scene& active = scenes.GetActiveScene();
-        EXPECT_TRUE(active.name() == "1" || active.name() == "2" || active.name() == "3") << active.name();
+        const int level = std::atoi(active.name().c_str());
+        EXPECT_TRUE(level >= 1 && level <= 20 && active.name() == std::to_string(level)) << active.name();
         LevelManager* lm = active.FindObjectOfType<LevelManager>();
         ASSERT_NE(lm, nullptr);
         EXPECT_EQ(lm->GameState(), GameState::WaitingToStart);

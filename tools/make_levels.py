@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Writes the level scenes content/scenes/levels/N.json from the level records content/levels/N.json.
+
+A record is the readable description of one level: its scene name, its number of platforms
+(blocks), how many enemies of each kind and hostages it holds (`npc`), which level-object kinds it
+uses (`features`), its palette, whether it shows the tap hint, and its blocks, each with the track
+shape and the encounter placed on it: enemies, hostages and level objects with their positions.
+Positions are in the block, in world units: the rider stops at z = 1 looking down +z, x runs to its
+right. The counts and kinds are checked against the encounters here and, on the written scene,
+by `discrail-author SCENE level-check:RECORD`, so a record and its level cannot drift apart.
+
+    tools/make_levels.py [--author build/release/app/discrail-author] [--check] [N ...]
+
+Each scene is built from the track of tools/make_track_levels.py (tiles, rider, camera rig, flow),
+laid out by discrail-author (nodes, triggers, connectors, sampled path), filled with the
+encounters, put on palette slots by tools/palette_levels.py with the level's own palette, given
+clouds by tools/decorate_levels.py, and checked by discrail-author (enemy set-up, the record).
+Rerun over its own output it changes nothing; --check writes nothing and exits 1 when a scene
+would change.
+
+Encounter entries:
+    {"enemy": "Runner", "at": [x, y, z], "yaw": 180}    Taunter, Runner, Hoverer, Shielded, Shooter,
+                                                        Hostage; yaw 180 (facing the rider) if left out
+        "shoots": "Player" | "Hostage"                  a Shooter's target (Player if left out)
+        "shotSpeed", "repeatAfter", "firstShotAfter"    a Shooter's shot speed and timing
+        "moveSpeed"                                     a Runner's speed
+        "shield": 3                                     a Shielded enemy's shield: the hits it takes
+    {"object": "Barrel", "at": [x, y, z], "yaw": 0}     a prefab of prefabs/objects
+        "showAfter": 1                                  a Wall: the first level it stands in
+        "exit": [x, y, z], "exitYaw": -90               a PortalPair: its exit, from its entry
+    {"prefab": "prefabs/.../X.json", "at": [x, y, z]}   anything else (pickups, props)
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import decorate_levels  # noqa: E402
+import make_palettes  # noqa: E402
+import make_track_levels  # noqa: E402
+import palette_levels  # noqa: E402
+
+CONTENT = os.path.join(HERE, "..", "content")
+RECORDS = os.path.join(CONTENT, "levels")
+SCENES = os.path.join(CONTENT, "scenes", "levels")
+
+ENEMIES = ["Taunter", "Runner", "Hoverer", "Shielded", "Shooter", "Hostage"]
+OBJECTS = ["GateTrigger", "GateSolid", "PortalPair", "Barrel", "RopeWeight", "Doors", "Wall", "Fence",
+           "LockedDoor", "KeysHolder", "Key"]
+NPC = ["staticEnemies", "movingEnemies", "shootingPlayerEnemies", "shootingVictimEnemies", "shieldEnemies",
+       "jetpackEnemies", "victims"]
+FEATURES = {"hasMultiplier": ("GateTrigger", "GateSolid"), "hasBarrel": ("Barrel",), "hasFence": ("Fence",),
+            "hasRope": ("RopeWeight",), "hasPortal": ("PortalPair",)}
+TRACK_WIDTH = 10  # wide enough for an encounter, and the pillars at the far end frame the view
+MIN_ENCOUNTERS, MAX_ENCOUNTERS = 3, 6
+SHIELD_IDS = 5000  # scene ids of the shield parts; the authoring tool numbers everything else above
+
+
+class RecordError(Exception):
+    pass
+
+
+def npc_key(entry):
+    kind = entry["enemy"]
+    if kind == "Shooter":
+        return "shootingVictimEnemies" if entry.get("shoots", "Player") == "Hostage" else "shootingPlayerEnemies"
+    return {"Taunter": "staticEnemies", "Runner": "movingEnemies", "Hoverer": "jetpackEnemies",
+            "Shielded": "shieldEnemies", "Hostage": "victims"}[kind]
+
+
+def check_record(name, rec):
+    """Raises RecordError naming the record and the field when the record does not hold together."""
+    where = f"content/levels/{name}.json"
+
+    def fail(pointer, what):
+        raise RecordError(f"{where}: {pointer}: {what}")
+
+    if rec.get("sceneName") != name:
+        fail("/sceneName", f"expected \"{name}\", the file's own name")
+    blocks = rec.get("blocks")
+    if not isinstance(blocks, list) or not MIN_ENCOUNTERS <= len(blocks) <= MAX_ENCOUNTERS:
+        fail("/blocks", f"expected {MIN_ENCOUNTERS} to {MAX_ENCOUNTERS} blocks, one encounter each")
+    if rec.get("platforms") != len(blocks):
+        fail("/platforms", f"expected {len(blocks)}, the number of blocks")
+    if rec.get("palette") not in make_palettes.PALETTES:
+        fail("/palette", "expected one of " + ", ".join(make_palettes.PALETTES))
+    counts = dict.fromkeys(NPC, 0)
+    used = set()
+    for b, block in enumerate(blocks):
+        encounter = block.get("encounter", [])
+        if not encounter:
+            fail(f"/blocks/{b}/encounter", "expected at least one enemy")
+        for e, entry in enumerate(encounter):
+            at = f"/blocks/{b}/encounter/{e}"
+            if not (isinstance(entry.get("at"), list) and len(entry["at"]) == 3):
+                fail(at + "/at", "expected a position [x, y, z]")
+            if "enemy" in entry:
+                if entry["enemy"] not in ENEMIES:
+                    fail(at + "/enemy", "expected one of " + ", ".join(ENEMIES))
+                if entry.get("shoots", "Player") not in ("Player", "Hostage"):
+                    fail(at + "/shoots", "expected \"Player\" or \"Hostage\"")
+                if entry.get("shoots") == "Hostage" and not any(x.get("enemy") == "Hostage" for x in encounter):
+                    fail(at + "/shoots", "a shot at a hostage needs a hostage in the same encounter")
+                counts[npc_key(entry)] += 1
+            elif "object" in entry:
+                if entry["object"] not in OBJECTS:
+                    fail(at + "/object", "expected one of " + ", ".join(OBJECTS))
+                used.add(entry["object"])
+            elif "prefab" not in entry:
+                fail(at, "expected an \"enemy\", an \"object\" or a \"prefab\"")
+        if all(x.get("enemy") in (None, "Hostage") for x in encounter):
+            fail(f"/blocks/{b}/encounter", "expected at least one enemy besides the hostages")
+    for key in NPC:
+        if rec.get("npc", {}).get(key) != counts[key]:
+            fail(f"/npc/{key}", f"expected {counts[key]}, as the encounters hold")
+    for key, kinds in FEATURES.items():
+        if rec.get("features", {}).get(key) is not any(k in used for k in kinds):
+            fail(f"/features/{key}", f"expected {str(any(k in used for k in kinds)).lower()}, as the encounters hold")
+
+
+def transform(entry, default_yaw):
+    return {"position": list(entry["at"]), "rotation": [0, entry.get("yaw", default_yaw), 0]}
+
+
+def override(component, fields):
+    return {"target": {"path": "", "component": component}, "fields": fields}
+
+
+def shield_label(obj_id, text_id, health):
+    """The hits a shield has left, on a world-space canvas above its enemy, facing the camera."""
+    return {"id": obj_id, "name": "Shield Health", "transform": {"position": [0, 2.6, 0]},
+            "children": [{"name": "Canvas", "transform": {"scale": [0.01, 0.01, 0.01]},
+                          "components": [{"type": "RectTransform", "fields": {"sizeDelta": [120, 100]}},
+                                         {"type": "Canvas", "fields": {"renderMode": "WorldSpace",
+                                                                       "faceCamera": True, "pixelsPerUnit": 2}}],
+                          "children": [{"id": obj_id + 1, "name": "Text", "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                                   "sizeDelta": [0, 0]}},
+                              {"type": "Text", "id": text_id, "fields": {
+                                  "text": str(health), "fontSize": 80, "alignment": "MiddleCenter",
+                                  "color": "#1B2A49"}}]}]}]}
+
+
+def encounter_nodes(encounter, shields):
+    """The scene nodes of one encounter; `shields` numbers the shields across the level."""
+    nodes = []
+    count = {}
+    for entry in encounter:
+        if "enemy" in entry:
+            kind = entry["enemy"]
+            count[kind] = count.get(kind, 0) + 1
+            node = {"prefab": f"prefabs/enemies/{kind}.json", "name": f"{kind} {count[kind]}",
+                    "transform": transform(entry, 180)}
+            overrides = []
+            if kind == "Shooter":
+                fields = {}
+                if entry.get("shoots") == "Hostage":
+                    fields["shootTarget"] = "Victim"
+                for key, field in (("shotSpeed", "shootableSpeed"), ("repeatAfter", "repeatAfter"),
+                                   ("firstShotAfter", "shootAfterActivation")):
+                    if key in entry:
+                        fields[field] = entry[key]
+                if fields:
+                    overrides.append(override("EnemyShooter", fields))
+            if kind == "Runner" and "moveSpeed" in entry:
+                overrides.append(override("EnemyMover", {"moveSpeed": entry["moveSpeed"]}))
+            if overrides:
+                node["overrides"] = overrides
+            nodes.append(node)
+            if kind == "Shielded" and entry.get("shield"):
+                # The shield stands beside its enemy in the encounter; the control carries it along.
+                base = SHIELD_IDS + 20 * shields[0]
+                shields[0] += 1
+                node["id"] = base
+                node["components"] = [{"type": "ShieldControl", "fields": {
+                    "shieldHealth": entry["shield"], "shieldCollider": f"{base + 10}/10", "healthText": base + 3}}]
+                node["children"] = [shield_label(base + 1, base + 3, entry["shield"])]
+                nodes.append({"prefab": "prefabs/objects/Shield.json", "name": f"Shield {shields[0]}",
+                              "id": base + 10, "transform": transform(entry, 0)})
+        elif "object" in entry:
+            kind = entry["object"]
+            count[kind] = count.get(kind, 0) + 1
+            node = {"prefab": f"prefabs/objects/{kind}.json", "name": f"{kind} {count[kind]}",
+                    "transform": transform(entry, 0)}
+            if kind == "Wall":
+                node["overrides"] = [override("Wall", {"showAfter": entry.get("showAfter", 0)})]
+            if kind == "PortalPair" and "exit" in entry:
+                # The exit stands where the record says, turned: a disc leaves it turned the same way.
+                node["overrides"] = [{"target": {"path": "Portal Out"}, "transform": {
+                    "position": list(entry["exit"]), "rotation": [0, entry.get("exitYaw", 0), 0]}}]
+            nodes.append(node)
+        else:
+            nodes.append({"prefab": entry["prefab"], "transform": transform(entry, 0)})
+    return nodes
+
+
+def tap_catcher(length):
+    """An unseen surface at the far end of a block for the thrower's ray to land on. A tap finds
+    its aim point where the ray first meets a collider, and the ray passes through enemies, shots
+    and the sky; a tap on an enemy standing against the sky would otherwise throw nothing. It is a
+    trigger with no tag, so discs, shots and pieces go through it untouched."""
+    return {"name": "Tap Catcher", "transform": {"position": [0, 6, length + 0.5]},
+            "components": [{"type": "BoxCollider", "fields": {"size": [60, 20, 0.2], "isTrigger": True}}]}
+
+
+def author(tool, path, *commands):
+    r = subprocess.run([tool, path, *commands], capture_output=True, text=True)
+    if r.returncode not in (0, 1):
+        sys.exit(f"discrail-author {' '.join(commands)}: {r.stderr.strip() or r.stdout.strip()}")
+
+
+def load(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def save(path, doc):
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=2)
+
+
+def build(tool, name, rec, tmp):
+    blocks = [(b["length"], b.get("rise", 0.0), b.get("shift", 0.0), b.get("roll", 0.0)) for b in rec["blocks"]]
+    doc = make_track_levels.level(blocks, width=TRACK_WIDTH)
+    if rec.get("tapHint"):
+        flow = next(o for o in doc["objects"] if o.get("name") == "Flow")
+        flow["components"].append({"type": "TapHint"})
+    path = os.path.join(tmp, name + ".json")
+    save(path, doc)
+    author(tool, path, "default-setup", "generate-connectors", "create-path")
+
+    doc = load(path)
+    track = next(o for o in doc["objects"] if o.get("name") == "Track")
+    scene_blocks = [b for b in track["children"] if b.get("name", "").startswith("Block")]
+    shields = [0]
+    for block, spec in zip(scene_blocks, rec["blocks"]):
+        trigger = next(c for c in block["children"] if c.get("name") == "Trigger")
+        trigger["children"] = encounter_nodes(spec["encounter"], shields)
+        block["children"].append(tap_catcher(spec["length"]))
+    save(path, doc)
+
+    palette_levels.convert(path)
+    doc = palette_levels.load_json(path)
+    for obj in doc["objects"]:
+        for c in obj.get("components", []):
+            if c.get("type") == "RandomPalettePicker":
+                c["fields"]["palettes"] = [f"palettes/{rec['palette']}"]
+    palette_levels.write_json(path, doc)
+    decorate_levels.decorate(path)
+    author(tool, path, "enemy-check", "level-check:" + os.path.join(RECORDS, name + ".json"))
+    with open(path) as f:
+        return f.read()
+
+
+def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    tool = os.path.join(HERE, "..", "build", "release", "app", "discrail-author")
+    if "--author" in args:
+        tool = args[args.index("--author") + 1]
+        args.remove(tool)
+    names = [a for a in args if not a.startswith("--")]
+    if not names:
+        names = sorted((f[:-5] for f in os.listdir(RECORDS) if f.endswith(".json")), key=int)
+    stale = []
+    # The palette script's own writes land in the temporary folder and are not reported.
+    palette_levels.CHECK = False
+    with tempfile.TemporaryDirectory(dir=os.path.join(CONTENT, "scenes")) as tmp:
+        for name in names:
+            rec = load(os.path.join(RECORDS, name + ".json"))
+            try:
+                check_record(name, rec)
+            except RecordError as e:
+                sys.exit(str(e))
+            text = build(tool, name, rec, tmp)
+            out = os.path.join(SCENES, name + ".json")
+            old = open(out).read() if os.path.exists(out) else None
+            if old == text:
+                continue
+            stale.append(os.path.relpath(out, os.path.join(HERE, "..")))
+            if not check:
+                with open(out, "w") as f:
+                    f.write(text)
+                print("wrote", stale[-1])
+    if check and stale:
+        for s in stale:
+            print(f"{s} would change; run tools/make_levels.py")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
