@@ -15,6 +15,8 @@ Each scene is built from the track of tools/make_track_levels.py (tiles, rider, 
 laid out by discrail-author (nodes, triggers, connectors, sampled path), filled with the
 encounters, put on palette slots by tools/palette_levels.py with the level's own palette, given
 clouds by tools/decorate_levels.py, and checked by discrail-author (enemy set-up, the record).
+It also writes the build list (content/build.json) for the levels it finds, and the boot scene's
+index of the main scene that follows them.
 Rerun over its own output it changes nothing; --check writes nothing and exits 1 when a scene
 would change.
 
@@ -32,6 +34,7 @@ Encounter entries:
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -250,9 +253,23 @@ def build(tool, name, rec, tmp):
                 c["fields"]["palettes"] = [f"palettes/{rec['palette']}"]
     palette_levels.write_json(path, doc)
     decorate_levels.decorate(path)
-    author(tool, path, "enemy-check", "level-check:" + os.path.join(RECORDS, name + ".json"))
+    author(tool, path, "generate-connectors", "create-path", "enemy-check",
+           "level-check:" + os.path.join(RECORDS, name + ".json"))
     with open(path) as f:
         return f.read()
+
+
+def build_list_files(count):
+    """The build list (boot, the level scenes "1".."N" at indices 1..N, main, interface) and the boot
+    scene's hand-over, which names the main scene by its index, as text."""
+    scenes = (["scenes/Boot.json"] + [f"scenes/levels/{n}.json" for n in range(1, count + 1)] +
+              ["scenes/Main.json", "scenes/UI.json"])
+    files = {os.path.join(CONTENT, "build.json"): json.dumps({"scenes": scenes}, indent=2) + "\n"}
+    boot = os.path.join(CONTENT, "scenes", "Boot.json")
+    with open(boot) as f:
+        text = f.read()
+    files[boot] = re.sub(r'"_sceneToLoad": \d+', f'"_sceneToLoad": {scenes.index("scenes/Main.json")}', text)
+    return files
 
 
 def main():
@@ -285,6 +302,17 @@ def main():
                 with open(out, "w") as f:
                     f.write(text)
                 print("wrote", stale[-1])
+    all_names = sorted((f[:-5] for f in os.listdir(RECORDS) if f.endswith(".json")), key=int)
+    if [int(n) for n in all_names] != list(range(1, len(all_names) + 1)):
+        sys.exit("content/levels: expected records 1.json to N.json with no gap")
+    for path, text in build_list_files(len(all_names)).items():
+        if open(path).read() == text:
+            continue
+        stale.append(os.path.relpath(path, os.path.join(HERE, "..")))
+        if not check:
+            with open(path, "w") as f:
+                f.write(text)
+            print("wrote", stale[-1])
     if check and stale:
         for s in stale:
             print(f"{s} would change; run tools/make_levels.py")

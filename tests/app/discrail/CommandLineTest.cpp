@@ -65,11 +65,15 @@ TEST(CommandLine, BadValuesAreRefusedAtOnceWithExitCodeTwo) {
         {{"--screenshot", "/no/such/folder/x.png"},
          "--screenshot: the folder /no/such/folder does not exist"},
         {{"--headless", "--level-scene", "Main"},
-         "--level-scene: 'Main' holds no level (no LevelManager); the build's level scenes: 1, 2, 3"},
+         "--level-scene: 'Main' holds no level (no LevelManager); the build's level scenes: 1, 2, 3, 4, 5, "
+         "6, 7, 8, 9, 10, "
+         "11, 12, 13, 14, 15, 16, 17, 18, 19, 20"},
         {{"--headless", "--level-scene", "Boot"}, "'Boot' holds no level"},
         {{"--headless", "--level-scene", "UI"}, "'UI' holds no level"},
         {{"--headless", "--level-scene", "Nope"},
-         "'Nope' is not a scene of the build (its scenes: Boot, 1, 2, 3, Main, UI)"},
+         "'Nope' is not a scene of the build (its scenes: Boot, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, "
+         "14, "
+         "15, 16, 17, 18, 19, 20, Main, UI)"},
         {{"--headless", "--autoplay"}, "--autoplay"},
         {{"--headless", "--levels", "1-3"}, "--levels"},
     };

@@ -120,8 +120,8 @@ TEST_F(LevelLoading, TheNextSceneIsALevelSceneOfTheBuildWhateverTheSettingsSay) 
         int lo, hi;
     };
     for (Case c : {Case{30, 25, 24, 20, 20}, Case{30, 25, 31, 20, 20}, Case{30, 1, 24, 1, 20},
-                   Case{20, 0, 21, 1, 20}, Case{20, -2, 29, 1, 20}, Case{20, 2, 21, 2, 20}, Case{2, 1, 3, 1, 2},
-                   Case{20, 1, 0, 1, 1}, Case{20, 1, -5, 1, 1}}) {
+                   Case{20, 0, 21, 1, 20}, Case{20, -2, 29, 1, 20}, Case{20, 2, 21, 2, 20},
+                   Case{2, 1, 3, 1, 2}, Case{20, 1, 0, 1, 1}, Case{20, 1, -5, 1, 1}}) {
         SCOPED_TRACE(testing::Message() << "totalLevels " << c.totalLevels << " repeatFrom " << c.repeatFrom
                                         << " level " << c.level);
         TestWorld world;
@@ -193,7 +193,7 @@ TEST_F(LevelLoading, BootingOverAnyStoredLevelEndsInALevelSceneAndKeepsTheProgre
         ASSERT_NE(lm, nullptr);
         EXPECT_EQ(lm->GameState(), GameState::WaitingToStart);
         EXPECT_TRUE(seen.contains("Boot") && seen.contains("Main"));
-        EXPECT_EQ(seen.size(), 3u) << "boot, main, then only the level";
+        EXPECT_EQ(seen.size(), 3u) << "boot, main, then only the level" << ::testing::PrintToString(seen);
         EXPECT_EQ(game.storageManager()->CurrentLevel(), stored);
     }
 }

@@ -2,7 +2,10 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "game/enemies/EnemiesTrigger.h"
+#include "game/flow/SettingsJson.h"
 #include "game/path/LevelGenerator.h"
 #include "game/path/LevelRecords.h"
 #include "game/path/Path.h"
@@ -118,6 +121,71 @@ TEST(LevelRecords, VisualsTakeTheSkysLowerColourAsFogAndKeepItWithoutASky) {
     Korvel::PathCreator::Level level("7", 3, {1, 2, 0, 0, 0, 0, 1}, {true, false, false, true, false});
     EXPECT_EQ(level.npc.victims, 1);
     EXPECT_TRUE(level.features.hasRope);
+}
+
+} // namespace
+
+namespace {
+
+// A level record as its file holds it; each case spoils one field.
+nlohmann::json GoodRecord() {
+    return nlohmann::json::parse(R"({"sceneName": "7", "platforms": 4, "palette": "Mint",
+        "npc": {"staticEnemies": 2, "movingEnemies": 3, "shootingPlayerEnemies": 1, "shootingVictimEnemies": 1,
+                "shieldEnemies": 0, "jetpackEnemies": 1, "victims": 1},
+        "features": {"hasMultiplier": true, "hasBarrel": false, "hasFence": false, "hasRope": true,
+                     "hasPortal": false}, "blocks": []})");
+}
+
+TEST(LevelRecords, ALevelFileGivesItsRecordAndABadFieldIsNamedWithWhatWasExpected) {
+    Level level = LevelFromJson(GoodRecord(), "levels/7.json");
+    EXPECT_EQ(level.sceneName, "7");
+    EXPECT_EQ(level.platforms, 4);
+    EXPECT_EQ(level.npc.movingEnemies, 3);
+    EXPECT_EQ(level.npc.jetpackEnemies, 1);
+    EXPECT_EQ(level.npc.victims, 1);
+    EXPECT_TRUE(level.features.hasMultiplier);
+    EXPECT_TRUE(level.features.hasRope);
+    EXPECT_FALSE(level.features.hasPortal);
+
+    struct Case {
+        const char* pointer; // the field spoilt (removed when `value` is null)
+        nlohmann::json value;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"/sceneName", nullptr, "a value"}, Case{"/sceneName", 7, "the level scene's name"},
+          Case{"/platforms", 0, "a whole number of at least 1"},
+          Case{"/platforms", 2.5, "a whole number of at least 1"}, Case{"/npc/victims", nullptr, "a value"},
+          Case{"/npc/movingEnemies", -1, "a whole number of at least 0"},
+          Case{"/npc/shieldEnemies", "2", "a whole number of at least 0"},
+          Case{"/npc", nlohmann::json::array(), "an object"}, Case{"/features/hasPortal", 1, "a boolean"},
+          Case{"/features/hasBarrel", nullptr, "a value"}}) {
+        SCOPED_TRACE(c.pointer);
+        nlohmann::json j = GoodRecord();
+        nlohmann::json::json_pointer at(c.pointer);
+        if (c.value.is_null())
+            j.at(at.parent_pointer()).erase(at.back());
+        else
+            j[at] = c.value;
+        try {
+            LevelFromJson(j, "levels/7.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const Korvel::SettingsError& e) {
+            EXPECT_EQ(e.file(), "levels/7.json");
+            EXPECT_EQ(e.pointer(), c.pointer);
+            EXPECT_EQ(e.expected(), c.expected);
+        }
+    }
+}
+
+TEST(LevelRecords, ComparingNamesEveryFieldThatDiffers) {
+    Level record("5", 4, {1, 3, 1, 0, 0, 1, 0}, {true, false, false, false, false});
+    EXPECT_EQ(CompareLevel(record, record), "");
+    Level scene("5", 4, {1, 2, 1, 0, 0, 1, 1}, {true, false, false, false, true});
+    EXPECT_EQ(CompareLevel(record, scene),
+              "/npc/movingEnemies: the record says 3, the scene holds 2\n"
+              "/npc/victims: the record says 0, the scene holds 1\n"
+              "/features/hasPortal: the record says false, the scene holds true");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
+#include "game/enemies/EnemiesTrigger.h"
 #include "game/flow/LevelScenePlay.h"
 #include "game/path/Path.h"
 #include "game/visuals/ColorPalette.h"
@@ -77,13 +78,17 @@ TEST(Palettes, ShippedPalettesFillEverySlotOfTheProjectList) {
     }
 }
 
-// A level scene under each palette: every slot user in it - tile, pillar and rider materials,
-// their outlines, the sky's two colours and the fog - ends with the colour of its slot.
-TEST(Palettes, EveryShippedLevelTakesEverySlotFromThePickedPalette) {
-    for (const char* level : {"1", "2", "3"}) {
-        std::set<std::string> picked;
-        for (uint64_t seed = 1; seed <= 6; ++seed) {
-            SCOPED_TRACE(std::string("level ") + level + " seed " + std::to_string(seed));
+// Every shipped level under its own palette: every slot user in it - tile, pillar and rider
+// materials, their outlines, the sky's two colours and the fog - ends with the colour of its slot,
+// whatever the seed, and no two levels share a palette.
+TEST(Palettes, EveryShippedLevelTakesEverySlotFromItsOwnPalette) {
+    std::map<std::string, std::string> levelOf; // a palette's colours -> the level that uses it
+    for (int n = 1; n <= 20; ++n) {
+        const std::string level = std::to_string(n);
+        std::string picked;
+        {
+            const uint64_t seed = static_cast<uint64_t>(n);
+            SCOPED_TRACE("level " + level + " seed " + std::to_string(seed));
             TempDir data;
             DataFolder::Set(data.path());
             World world;
@@ -92,10 +97,14 @@ TEST(Palettes, EveryShippedLevelTakesEverySlotFromThePickedPalette) {
             ASSERT_EQ(r.outcome, Korvel::LevelPlayResult::Outcome::TimedOut) << r.error;
             auto* picker = world.FindObjectOfType<RandomPalettePicker>();
             ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->palettes.size(), 1u) << "the level's own palette, whatever the seed";
             auto palette = picker->picked();
             ASSERT_NE(palette, nullptr);
             EXPECT_EQ(ProjectColorSetup::Instance(world)->activePalette, palette);
-            picked.insert(fmt::format("{}", palette->colorProperties[2].color.r));
+            std::string colours; // the palette, told apart by its colours
+            for (const ColorProperty& c : palette->colorProperties)
+                colours += fmt::format("{} {} {} ", c.color.r, c.color.g, c.color.b);
+            picked = colours;
 
             auto users = world.FindObjectsOfType<RendererPaletteBase>();
             std::map<std::string, int> kinds;
@@ -119,16 +128,19 @@ TEST(Palettes, EveryShippedLevelTakesEverySlotFromThePickedPalette) {
             EXPECT_GE(kinds["RendererPaletteSetter"], 8);
             EXPECT_EQ(kinds["SkyboxPaletteSetter"], 2);
             EXPECT_EQ(kinds["FogPaletteSetter"], 1);
-            // No part of the track keeps a colour of its own.
+            // No part of the track keeps a colour of its own; the enemies, hostages and level
+            // objects of its encounters wear their own.
             auto* track = world.ActiveScene().FindObjectOfType<Korvel::PathCreator::Path>();
             ASSERT_NE(track, nullptr);
             for (MeshRenderer* m : track->GetComponentsInChildren<MeshRenderer>())
-                EXPECT_NE(m->GetComponent<RendererPaletteSetter>(), nullptr)
-                    << m->name() << " has a fixed colour";
+                if (!m->GetComponentInParent<Vantor::EnemiesTrigger>())
+                    EXPECT_NE(m->GetComponent<RendererPaletteSetter>(), nullptr)
+                        << m->name() << " has a fixed colour";
             EXPECT_FALSE(Log::Contains("No color property named")) << level;
             EXPECT_FALSE(Log::Contains("No shader property named")) << level;
         }
-        EXPECT_GE(picked.size(), 2u) << "different seeds pick different palettes in level " << level;
+        auto [at, fresh] = levelOf.emplace(picked, level);
+        EXPECT_TRUE(fresh) << "levels " << at->second << " and " << level << " share a palette";
     }
 }
 

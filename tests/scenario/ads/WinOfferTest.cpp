@@ -44,7 +44,7 @@ TEST(WinOffer, TheWatchedVideoPaysAndHidesTheOfferAndWithoutFillTheClaimStaysOff
         TempDir data;
         DataFolder::Set(data.path());
         World world;
-        auto r = Korvel::PlayLevelScene(world, "1", 45 * 60, 1.0f / 45.0f);
+        auto r = Korvel::PlayLevelScene(world, "scenes/test/track.json", 45 * 60, 1.0f / 45.0f);
         ASSERT_EQ(r.outcome, Korvel::LevelPlayResult::Outcome::Complete) << r.error;
 
         // The advert stand-in at the wanted fill, brought up by the publisher SDK as at start-up.

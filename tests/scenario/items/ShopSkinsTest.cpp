@@ -93,10 +93,11 @@ TEST_F(ShopSkins, ASelectionInTheShopSwitchesTheLevelsHandAndDiscAtOnce) {
     Tap(hands->itemViewerUis[6]->transform());
     EXPECT_EQ(Shown(0), std::vector<int>{6});
     // The sleeve and skin follow the variant.
-    auto* figure = world().ActiveScene().FindObjectOfType<Engine::Figure>();
-    ASSERT_TRUE(figure && figure->body());
     auto* skin = world().ActiveScene().FindObjectOfType<ItemFigureSkin>();
     ASSERT_TRUE(skin);
+    // The hand's figure, the one the skin dresses (the level's enemies are figures too).
+    auto* figure = skin->GetComponentInParent<Engine::Figure>();
+    ASSERT_TRUE(figure && figure->body());
     EXPECT_EQ(figure->body()->sharedMaterials()[0], skin->clothes);
 
     Tap(shop->tabButtonsParentUI->tabButtons()[1]->transform());

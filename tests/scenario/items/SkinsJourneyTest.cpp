@@ -1,5 +1,6 @@
-// A player's road to new skins through the real game: levels won one after another (kills as the
-// disc side reports them), each win paying its score and passing the gift box, whose boost video is
+// A player's road to new skins through the real game: levels won one after another (each
+// encounter's enemies knocked over as the rider reaches it, kills as the disc side reports them),
+// each win paying its score and passing the gift box, whose boost video is
 // watched through the advert stand-in. Once the coins afford it, the shop is opened from the
 // pre-game screen, a random hand is bought through taps and the level's hand wears it; the starting
 // disc is tapped back on and off. The gift box fills over the won levels, its claim video is
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/content/SceneManager.h"
 #include "engine/core/KeyValueStore.h"
@@ -16,6 +18,8 @@
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "engine/sdk/ReviewService.h"
+#include "game/enemies/EnemiesTrigger.h"
+#include "game/enemies/EnemyShootable.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/Signals.h"
 #include "game/items/GiftBoxUI.h"
@@ -102,6 +106,16 @@ protected:
         return -1;
     }
 
+    void ClearAwakeEncounters() {
+        Scene& scene = scenes().GetActiveScene();
+        for (auto* e : scene.FindObjectsOfType<Vantor::EnemiesTrigger>())
+            if (e->IsActive())
+                for (auto& enemy : std::vector<Ref<Vantor::Enemy>>(e->Enemies().begin(), e->Enemies().end()))
+                    if (enemy && !enemy->IsDead()) enemy->ForceDead(10, {0, 1, 0});
+        for (auto* shot : scene.FindObjectsOfType<Vantor::EnemyShootable>())
+            if (shot->IsActive()) shot->Deactivate();
+    }
+
     // One level played to its win: a tap starts it, kills earn `kills` worth of score, the ride
     // ends, the win screen pays (its doubling skipped), and the gift box comes up.
     GiftBoxUI* WinLevel(int kills) {
@@ -117,7 +131,14 @@ protected:
         bool won = false;
         _root->bus().Subscribe<LevelCompleteSignal>(
             this, std::function<void(const LevelCompleteSignal&)>([&won](const auto&) { won = true; }));
-        EXPECT_TRUE(Until([&] { return won; }, 40)) << "the ride reaches the end";
+        // The rider stops at each encounter; its enemies go down at once and their shots drop.
+        EXPECT_TRUE(Until(
+            [&] {
+                ClearAwakeEncounters();
+                return won;
+            },
+            60))
+            << "the ride reaches the end";
 
         _root->bus().UnsubscribeAll(this);
         auto* win = Find<WinUI>();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/DataFolder.h"
 #include "game/flow/LevelScenePlay.h"
@@ -13,31 +16,37 @@ using namespace Engine;
 namespace {
 
 const std::string kLevels = std::string(DISCRAIL_SOURCE_DIR) + "/content/scenes/levels/";
+const std::string kTrack = "scenes/test/track.json";
 
-// Each shipped level is ridden from its first tap to its end: the rider stops at every block's
-// trigger, its empty encounter completes, and the end of the track completes the level.
-TEST(ShippedTracks, EveryLevelIsRiddenToTheEndAndCompletes) {
-    for (const char* level : {"1", "2", "3"}) {
-        TempDir data;
-        DataFolder::Set(data.path());
-        World world;
-        auto r = Korvel::PlayLevelScene(world, level, 45 * 60, 1.0f / 45.0f);
-        EXPECT_EQ(r.outcome, Korvel::LevelPlayResult::Outcome::Complete)
-            << "level " << level << ": " << r.error;
-        EXPECT_GT(r.progress, 0.95f) << level;
-        EXPECT_LT(r.progress, 1.0f) << level;
-        auto* path = world.ActiveScene().FindObjectOfType<Korvel::PathCreator::Path>(true);
-        ASSERT_NE(path, nullptr);
-        EXPECT_FALSE(path->Positions().empty());
-    }
+// The test track is ridden from its first tap to its end: the rider stops at every block's trigger,
+// its empty encounter completes, and the end of the track, over rises, side steps and banked
+// blocks, completes the level.
+TEST(Tracks, TheTestTrackIsRiddenToTheEndAndCompletes) {
+    TempDir data;
+    DataFolder::Set(data.path());
+    World world;
+    auto r = Korvel::PlayLevelScene(world, kTrack, 45 * 60, 1.0f / 45.0f);
+    EXPECT_EQ(r.outcome, Korvel::LevelPlayResult::Outcome::Complete) << r.error;
+    EXPECT_GT(r.progress, 0.95f);
+    EXPECT_LT(r.progress, 1.0f);
+    auto* path = world.ActiveScene().FindObjectOfType<Korvel::PathCreator::Path>(true);
+    ASSERT_NE(path, nullptr);
+    EXPECT_FALSE(path->Positions().empty());
 }
 
-// The level files hold exactly what the authoring commands produce from them.
-TEST(ShippedTracks, AuthoringCommandsLeaveTheLevelFilesUnchanged) {
-    for (const char* level : {"1", "2", "3"}) {
+// The scene files hold exactly what the authoring commands produce from them: the test track from
+// its blocks up, the shipped levels (whose encounters the block layout would clear) from their
+// connectors and sampled path.
+TEST(Tracks, AuthoringCommandsLeaveTheSceneFilesUnchanged) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+        {std::string(DISCRAIL_SOURCE_DIR) + "/content/" + kTrack,
+         {"default-setup", "generate-connectors", "create-path"}}};
+    for (int level : {1, 20}) // the first and the last; the level generator checks every one it writes
+        files.push_back({kLevels + std::to_string(level) + ".json", {"generate-connectors", "create-path"}});
+    for (auto& [file, commands] : files) {
         Korvel::PathCreator::AuthorOptions o;
-        o.file = kLevels + level + ".json";
-        o.commands = {"default-setup", "generate-connectors", "create-path"};
+        o.file = file;
+        o.commands = commands;
         o.check = true;
         auto r = Korvel::PathCreator::RunLevelAuthoring(o);
         EXPECT_EQ(r.status, Korvel::PathCreator::AuthorResult::Status::Unchanged)

@@ -153,8 +153,10 @@ protected:
     GameRoot* _root = nullptr;
 };
 
+// Played on the test track, whose empty encounters let the ride go to its end on its own; it is
+// the first level to the flow, so the next one is level "2".
 TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads) {
-    Start("1");
+    Start("scenes/test/track.json");
     auto* pre = Find<PreGameUI>();
     ASSERT_NE(pre, nullptr) << "the level copies its interface canvas in at start";
     EXPECT_EQ(pre->levelText->text, "LEVEL 1");
