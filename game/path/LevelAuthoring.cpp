@@ -18,8 +18,8 @@
 #include "engine/content/SceneWriter.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "game/path/LevelBlock.h"
 #include "game/flow/SettingsJson.h"
+#include "game/path/LevelBlock.h"
 #include "game/path/LevelGenerator.h"
 #include "game/path/LevelRecords.h"
 #include "game/path/Path.h"
@@ -180,7 +180,8 @@ std::string RunLevelCheck(Scene& scene, const fs::path& file, const std::string&
     errno = 0;
     if (!ReadFile(record, text))
         return record + ": cannot read the level record: " + std::strerror(errno ? errno : EIO);
-    Level expected("?", 1, Level::Npc(0, 0, 0, 0, 0, 0, 0), Level::Features(false, false, false, false, false));
+    Level expected("?", 1, Level::Npc(0, 0, 0, 0, 0, 0, 0),
+                   Level::Features(false, false, false, false, false));
     try {
         expected = LevelFromJson(Json::parse(text), record);
     } catch (const SettingsError& e) {

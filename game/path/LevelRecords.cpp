@@ -40,7 +40,8 @@ const nlohmann::json& Require(const nlohmann::json& j, const char* key, const st
 int Count(const nlohmann::json& j, const char* key, const std::string& file, const std::string& pointer,
           int lowest) {
     const auto& v = Require(j, key, file, pointer);
-    if (!v.is_number_integer() || v.get<int64_t>() < lowest || v.get<int64_t>() > std::numeric_limits<int>::max())
+    if (!v.is_number_integer() || v.get<int64_t>() < lowest ||
+        v.get<int64_t>() > std::numeric_limits<int>::max())
         throw SettingsError(file, pointer + "/" + key, fmt::format("a whole number of at least {}", lowest),
                             Found(v));
     return static_cast<int>(v.get<int64_t>());
@@ -62,12 +63,14 @@ Level LevelFromJson(const nlohmann::json& j, const std::string& file) {
     const auto& npc = Require(j, "npc", file, "");
     Level::Npc n(Count(npc, "staticEnemies", file, "/npc", 0), Count(npc, "movingEnemies", file, "/npc", 0),
                  Count(npc, "shootingPlayerEnemies", file, "/npc", 0),
-                 Count(npc, "shootingVictimEnemies", file, "/npc", 0), Count(npc, "shieldEnemies", file, "/npc", 0),
-                 Count(npc, "jetpackEnemies", file, "/npc", 0), Count(npc, "victims", file, "/npc", 0));
+                 Count(npc, "shootingVictimEnemies", file, "/npc", 0),
+                 Count(npc, "shieldEnemies", file, "/npc", 0), Count(npc, "jetpackEnemies", file, "/npc", 0),
+                 Count(npc, "victims", file, "/npc", 0));
     const auto& features = Require(j, "features", file, "");
-    Level::Features f(Flag(features, "hasMultiplier", file, "/features"), Flag(features, "hasBarrel", file, "/features"),
-                      Flag(features, "hasFence", file, "/features"), Flag(features, "hasRope", file, "/features"),
-                      Flag(features, "hasPortal", file, "/features"));
+    Level::Features f(
+        Flag(features, "hasMultiplier", file, "/features"), Flag(features, "hasBarrel", file, "/features"),
+        Flag(features, "hasFence", file, "/features"), Flag(features, "hasRope", file, "/features"),
+        Flag(features, "hasPortal", file, "/features"));
     return Level(name.get<std::string>(), platforms, n, f);
 }
 
@@ -75,8 +78,9 @@ Level CountLevel(Engine::Scene& scene, const std::string& sceneName) {
     Level::Npc n(0, 0, 0, 0, 0, 0, 0);
     for (Vantor::Enemy* e : scene.FindObjectsOfType<Vantor::Enemy>(true)) {
         if (auto* shooter = dynamic_cast<Vantor::EnemyShooter*>(e))
-            ++(shooter->ShootingTarget() == Vantor::EnemyShooter::ShootTarget::Victim ? n.shootingVictimEnemies
-                                                                                       : n.shootingPlayerEnemies);
+            ++(shooter->ShootingTarget() == Vantor::EnemyShooter::ShootTarget::Victim
+                   ? n.shootingVictimEnemies
+                   : n.shootingPlayerEnemies);
         else if (dynamic_cast<Vantor::EnemyShielded*>(e))
             ++n.shieldEnemies;
         else if (e->GetComponent<Vantor::EnemySaucerMover>())
@@ -98,8 +102,8 @@ std::string CompareLevel(const Level& record, const Level& scene) {
     std::string out;
     auto line = [&](const char* pointer, auto said, auto held) {
         if (said == held) return;
-        out += fmt::format("{}{}: the record says {}, the scene holds {}", out.empty() ? "" : "\n", pointer, said,
-                           held);
+        out += fmt::format("{}{}: the record says {}, the scene holds {}", out.empty() ? "" : "\n", pointer,
+                           said, held);
     };
     line("/sceneName", record.sceneName, scene.sceneName);
     line("/platforms", record.platforms, scene.platforms);
