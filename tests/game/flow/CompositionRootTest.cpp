@@ -350,15 +350,30 @@ TEST_P(ReloadFromFile, ALevelSceneOutsideTheBuildListReloadsFromItsOwnFile) {
     Build(Options(GetParam()));
     ASSERT_NE(LoadLevelScene(tw.world(), kEncounters), nullptr) << scenes().lastError().Message();
     tw.Step();
+    // Each reload: a new level (its manager and player), the same global services.
     auto again = [&](auto signal) {
         const uint64_t before = Active().handle();
-        LevelManager* old = Active().FindObjectOfType<LevelManager>();
+        // Handles, not pointers: a new object may well be made where the old one was.
+        Engine::Ref<LevelManager> oldManager = Active().FindObjectOfType<LevelManager>();
+        Engine::Ref<Vantor::Player> oldPlayer = Active().FindObjectOfType<Vantor::Player>();
+        ASSERT_TRUE(oldManager && oldPlayer);
+        StorageManager* storageBefore = root->storageManager();
+        GameManager* gameManager = root->global().TryResolve<GameManager>();
+        LevelLoader* loader = root->global().TryResolve<LevelLoader>();
         root->bus().Fire(signal);
         ASSERT_TRUE(StepUntilSceneChanges(before)) << scenes().lastError().Message();
         EXPECT_EQ(Active().name(), "encounters");
         EXPECT_EQ(Active().path(), kEncounters);
-        EXPECT_NE(Active().FindObjectOfType<LevelManager>(), old);
-        EXPECT_NE(root->LevelContainer(Active()), nullptr);
+        Container* level = root->LevelContainer(Active());
+        ASSERT_NE(level, nullptr);
+        EXPECT_FALSE(oldManager) << "the old level went";
+        EXPECT_FALSE(oldPlayer);
+        EXPECT_EQ(level->TryResolve<LevelManager>(), Active().FindObjectOfType<LevelManager>());
+        EXPECT_EQ(level->TryResolve<Vantor::Player>(), Active().FindObjectOfType<Vantor::Player>());
+        EXPECT_NE(level->TryResolve<AnalyticsManager>(), nullptr);
+        EXPECT_EQ(level->TryResolve<StorageManager>(), storageBefore);
+        EXPECT_EQ(level->TryResolve<GameManager>(), gameManager);
+        EXPECT_EQ(level->TryResolve<LevelLoader>(), loader);
     };
     again(LevelLoadSameSignal{});
     if (GetParam() == LoadType::LoopMain) {
