@@ -17,6 +17,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBroker.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
@@ -475,6 +476,9 @@ TEST_F(CompositionRoot, ManyLevelLoadsKeepTheContainersTheSceneListsAndTheSubscr
     };
     auto load = [&](int i) {
         // Levels of the build and a file outside it, with an extra scene added and dropped between.
+        // Each load draws its enemies' accessories from the same start, so one scene always holds
+        // as many components.
+        Engine::Random::InitState(7);
         const uint64_t before = Active().handle();
         if (i % 3 == 2)
             scenes().LoadSceneFileAsync("scenes/test/gates.json");

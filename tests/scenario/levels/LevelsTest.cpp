@@ -111,7 +111,9 @@ TEST(ShippedLevels, TheCampaignRisesFromRunnersToEveryEnemyKindAndLevelObject) {
     for (int n = 1; n <= 3; ++n) {
         EXPECT_TRUE(records[n].value("tapHint", false)) << "level " << n << " teaches the tap";
         for (auto& [kind, levels] : kinds)
-            if (kind != "Runner") EXPECT_FALSE(levels.contains(n)) << kind << " already in level " << n;
+            if (kind != "Runner") {
+                EXPECT_FALSE(levels.contains(n)) << kind << " already in level " << n;
+            }
     }
     for (const char* kind :
          {"Taunter", "Runner", "Hoverer", "Shielded", "ShooterPlayer", "ShooterHostage", "Hostage",
@@ -122,7 +124,9 @@ TEST(ShippedLevels, TheCampaignRisesFromRunnersToEveryEnemyKindAndLevelObject) {
         auto& blocks = records[n]["blocks"];
         EXPECT_GE(blocks.size(), 3u);
         EXPECT_LE(blocks.size(), 6u);
-        if (n >= 4) EXPECT_FALSE(records[n].value("tapHint", false));
+        if (n >= 4) {
+            EXPECT_FALSE(records[n].value("tapHint", false));
+        }
         // Doing nothing loses: the first encounter holds a runner or a shot at the player.
         bool threat = false;
         for (auto& e : blocks[0]["encounter"])
