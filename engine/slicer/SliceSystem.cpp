@@ -27,11 +27,13 @@ void SliceSystem::Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> da
     r->data = std::move(data);
     r->callback = std::move(callback);
     r->hookOwner = &owner;
+    r->frame = _world.time().frameCount;
     _queue.push_back(r);
     if (owner.asynchronously) {
         if (!_pool) _pool = std::make_unique<SliceThreadPool>(_workers);
         _pool->Enqueue([this, r](MeshCutter& cutter) { RunCut(*r, cutter); });
     } else {
+        r->immediate = true;
         RunCut(*r, _mainCutter);
         Poll();
     }
@@ -57,6 +59,18 @@ void SliceSystem::OnObjectDestroyed(Object& o) {
 void SliceSystem::Poll() {
     if (_polling) return; // a callback that slices again is delivered by the outer loop
     _polling = true;
+    if (_fixedDelivery >= 0) {
+        const uint64_t now = _world.time().frameCount;
+        while (!_queue.empty() && (_queue.front()->immediate || _queue.front()->frame + uint64_t(_fixedDelivery) <= now)) {
+            auto r = _queue.front();
+            while (!r->done.load(std::memory_order_acquire))
+                std::this_thread::yield();
+            _queue.pop_front();
+            Deliver(*r);
+        }
+        _polling = false;
+        return;
+    }
     while (!_queue.empty() && _queue.front()->done.load(std::memory_order_acquire)) {
         auto r = _queue.front();
         _queue.pop_front();

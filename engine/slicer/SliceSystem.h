@@ -23,6 +23,11 @@ public:
     void Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> data, SliceCallback callback);
     // Delivers every finished request at the head of the queue.
     void Poll();
+    // For runs that must repeat exactly (autoplay, replays): a request is delivered in the poll of
+    // the `frames`-th frame after the one that submitted it, waiting for its worker if need be, so
+    // the results never depend on how fast the workers were. Negative: as soon as it is done.
+    void SetFixedDelivery(int frames) { _fixedDelivery = frames; }
+    int fixedDelivery() const { return _fixedDelivery; }
     size_t pendingCount() const { return _queue.size(); }
 
     void OnAfterLateUpdate() override { Poll(); }
@@ -35,6 +40,8 @@ private:
         std::unique_ptr<SliceRequestData> data;
         SliceCallback callback;
         bool sliced = false;
+        uint64_t frame = 0;     // submitted in this frame
+        bool immediate = false; // cut at once on the main thread
         std::atomic<bool> done{false};
         // Guards the worker's call into the owner against the owner being destroyed meanwhile.
         std::mutex hookLock;
@@ -49,6 +56,7 @@ private:
     MeshCutter _mainCutter;
     int _workers;
     bool _polling = false;
+    int _fixedDelivery = -1;
 };
 
 } // namespace Engine
