@@ -32,9 +32,12 @@ void Memory(double& peak, double& now) {
     std::string key;
     while (status >> key) {
         double kb = 0;
-        if (key == "VmHWM:" && status >> kb) peak = kb / 1024;
-        else if (key == "VmRSS:" && status >> kb) now = kb / 1024;
-        else status.ignore(1 << 12, '\n');
+        if (key == "VmHWM:" && status >> kb)
+            peak = kb / 1024;
+        else if (key == "VmRSS:" && status >> kb)
+            now = kb / 1024;
+        else
+            status.ignore(1 << 12, '\n');
     }
 }
 
@@ -76,8 +79,8 @@ AutoplayOptions SessionOptions(const RunOptions& o) {
     a.bot = ParseBotKind(o.bot).value_or(BotKind::Smart);
     a.recordFile = o.record;
     a.sceneFile = o.levelScene;
-    a.failReplayDir = o.failReplays.empty() ? (fs::temp_directory_path() / "discrail-replays").string()
-                                            : o.failReplays;
+    a.failReplayDir =
+        o.failReplays.empty() ? (fs::temp_directory_path() / "discrail-replays").string() : o.failReplays;
     return a;
 }
 
@@ -133,7 +136,8 @@ int RunAutoplay(const RunOptions& o) {
             if (makeSession(world)) {
                 gameStart = world.time().realtime;
                 // A hard stop far past any sane run, so a hang cannot run forever.
-                const uint64_t cap = uint64_t(o.repeat) * uint64_t(o.lastLevel - o.firstLevel + 1) * 45ull * 900;
+                const uint64_t cap =
+                    uint64_t(o.repeat) * uint64_t(o.lastLevel - o.firstLevel + 1) * 45ull * 900;
                 while (!session->Finished() && frames < cap) {
                     session->BeforeFrame();
                     world.Step(session->step());
@@ -184,7 +188,8 @@ int RunAutoplay(const RunOptions& o) {
         double game = gameEnd - gameStart;
         std::printf("autoplay: frames=%llu game=%.1fs wall=%.2fs speed=%.0fx errors=%zu warnings=%zu\n",
                     static_cast<unsigned long long>(frames), game, wall, wall > 0 ? game / wall : 0.0,
-                    Engine::Log::Total(Engine::LogLevel::Error), Engine::Log::Total(Engine::LogLevel::Warning));
+                    Engine::Log::Total(Engine::LogLevel::Error),
+                    Engine::Log::Total(Engine::LogLevel::Warning));
         std::fflush(stdout);
     }
     // The stores close before their folder goes.

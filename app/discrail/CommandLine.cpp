@@ -138,7 +138,12 @@ int ParseCommandLine(int argc, char** argv, RunOptions& o) {
     sample->excludes(demo);
     levelRange->excludes(level);
     autoplay->excludes(sample)->excludes(demo)->excludes(replay);
-    replay->excludes(level)->excludes(sample)->excludes(demo)->excludes(levelRange)->excludes(repeat)->excludes(bot);
+    replay->excludes(level)
+        ->excludes(sample)
+        ->excludes(demo)
+        ->excludes(levelRange)
+        ->excludes(repeat)
+        ->excludes(bot);
 
     try {
         app.parse(argc, argv);

@@ -26,8 +26,8 @@ struct RunOptions {
     int firstLevel = 1, lastLevel = 1;
     int repeat = 1;
     std::string bot = "smart";
-    std::string record;     // write the run's taps here
-    std::string replay;     // play this file's taps instead of the bot
+    std::string record;      // write the run's taps here
+    std::string replay;      // play this file's taps instead of the bot
     std::string failReplays; // folder for the replays of failed levels
 };
 

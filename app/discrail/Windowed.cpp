@@ -38,7 +38,8 @@ int RunWindowed(const RunOptions& o) {
     return RunWindowed(o, [](Engine::World& world) { world.GetSubsystem<Korvel::GameRoot>().Boot(); });
 }
 
-int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& build, const FrameHooks& hooks) {
+int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& build,
+                const FrameHooks& hooks) {
     if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
     Engine::Random::InitState(o.seed);
     bool shot = !o.screenshot.empty();

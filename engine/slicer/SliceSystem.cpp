@@ -61,7 +61,8 @@ void SliceSystem::Poll() {
     _polling = true;
     if (_fixedDelivery >= 0) {
         const uint64_t now = _world.time().frameCount;
-        while (!_queue.empty() && (_queue.front()->immediate || _queue.front()->frame + uint64_t(_fixedDelivery) <= now)) {
+        while (!_queue.empty() &&
+               (_queue.front()->immediate || _queue.front()->frame + uint64_t(_fixedDelivery) <= now)) {
             auto r = _queue.front();
             while (!r->done.load(std::memory_order_acquire))
                 std::this_thread::yield();

@@ -106,7 +106,8 @@ std::optional<BotTap> AutoplayBot::Think(World& world) {
         _discSpeed = 20;
         if (auto* root = world.FindSubsystem<GameRoot>())
             if (auto* container = root->LevelContainer(scene))
-                if (auto* config = container->TryResolve<GameConfig>()) _discSpeed = config->playerVariables.discSpeed;
+                if (auto* config = container->TryResolve<GameConfig>())
+                    _discSpeed = config->playerVariables.discSpeed;
     }
     if (auto* root = world.FindObjectOfType<LoadUI>(false);
         root && root->canvas && root->canvas->blocksRaycasts && root->canvas->alpha > 0.01f)
@@ -200,7 +201,8 @@ void AutoplayBot::TrackTargets(World& world, double now) {
     };
     if (_player) {
         Vector3 p = _player->transform().position();
-        if (_rider.time >= 0 && now > _rider.time) _rider.velocity = (p - _rider.position) / float(now - _rider.time);
+        if (_rider.time >= 0 && now > _rider.time)
+            _rider.velocity = (p - _rider.position) / float(now - _rider.time);
         _rider.position = p;
         _rider.time = now;
     }
@@ -251,7 +253,8 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
         auto* shot = static_cast<Vantor::EnemyShootable*>(c.object);
         velocity = shot->Direction() * shot->Speed();
     } else {
-        Vector3 side = glm::normalize(glm::cross(Math::Up, glm::normalize(now - hand + Vector3(0, 0, 1e-4f))));
+        Vector3 side =
+            glm::normalize(glm::cross(Math::Up, glm::normalize(now - hand + Vector3(0, 0, 1e-4f))));
         now += Vector3(0, kHeights[attempt % 6], 0) + side * kSides[attempt % 7];
     }
     // The disc leaves after the throw delay, from where the hand will be then.
@@ -411,7 +414,8 @@ std::optional<BotTap> AutoplayBot::Play(World& world, bool started) {
                 auto tap = Aim(world, c, hand, discSpeed, tries + k, pass == 2);
                 if (!tap) continue;
                 tries += k + 1;
-                if (!started && world.GetSubsystem<UI::UISystem>().IsPointerOverUIObject(tap->point)) continue;
+                if (!started && world.GetSubsystem<UI::UISystem>().IsPointerOverUIObject(tap->point))
+                    continue;
                 float flight = glm::length(tap->aim - tap->from) / discSpeed;
                 _covered[c.object->GetInstanceID()] = now + 0.25 + flight;
                 _lastTap = _lastThrow = now;

@@ -1,7 +1,6 @@
 #include "game/autoplay/AutoplaySession.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/content/SceneManager.h"
@@ -10,9 +9,6 @@
 #include "engine/di/Container.h"
 #include "engine/input/Input.h"
 #include "engine/slicer/SliceSystem.h"
-#include "game/enemies/Enemy.h"
-#include "game/enemies/EnemyShootable.h"
-#include "game/enemies/Victim.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelManagerBase.h"
@@ -82,8 +78,8 @@ bool AutoplaySession::Begin(std::string& error) {
         }
     _record.build = BuildIdentity();
     if (_replay && _replay->build != _record.build)
-        Log::Warning("autoplay: the replay was recorded on \"" + _replay->build + "\", this is \"" + _record.build +
-                     "\"; it may not play the same");
+        Log::Warning("autoplay: the replay was recorded on \"" + _replay->build + "\", this is \"" +
+                     _record.build + "\"; it may not play the same");
     _record.seed = _options.seed;
     _record.step = _options.step;
     _record.firstLevel = _options.firstLevel;
@@ -140,12 +136,6 @@ void AutoplaySession::BeforeFrame() {
         Input::SimulateTap(tap->point);
         _record.taps.push_back({frame, tap->point.x, tap->point.y});
         if (onTap) onTap(*tap);
-        static bool trace = std::getenv("BOT_TRACE") != nullptr;
-        if (trace)
-            std::fprintf(stderr, "TAP f=%llu %s %s id=%llu aim=(%.1f %.1f %.1f) from=(%.1f %.1f %.1f)\n",
-                         (unsigned long long)frame, tap->what.c_str(), tap->kind == BotTap::Kind::Throw ? "throw" : "-",
-                         tap->target ? (unsigned long long)tap->target->GetInstanceID() : 0ull, tap->aim.x, tap->aim.y,
-                         tap->aim.z, tap->from.x, tap->from.y, tap->from.z);
     }
 }
 
@@ -160,7 +150,8 @@ void AutoplaySession::StartLevel(Scene& scene) {
     if (l->number != _expectLevel)
         Log::Warning("autoplay: level " + std::to_string(l->number) + " loaded where level " +
                      std::to_string(_expectLevel) + " was expected");
-    if (_replay && l->number == _replay->focusLevel && _repeatIndex == _replay->focusRepeat) _focusStarted = true;
+    if (_replay && l->number == _replay->focusLevel && _repeatIndex == _replay->focusRepeat)
+        _focusStarted = true;
     std::weak_ptr<bool> alive = _alive;
     SignalBus& bus = root.bus();
     bus.Subscribe<LevelStartSignal>(l, [this, l, alive](const LevelStartSignal&) {
@@ -203,19 +194,6 @@ void AutoplaySession::EndLevel(bool complete) {
     print(FormatLine(line) + (_options.repeat > 1 ? " repeat=" + std::to_string(_repeatIndex) : ""));
     if (onLine) onLine(line);
     if (!complete) WriteFailReplay(line);
-    static bool trace = std::getenv("BOT_TRACE") != nullptr;
-    if (trace && !complete) {
-        for (auto* e : _world.FindObjectsOfType<Vantor::Enemy>(false))
-            std::fprintf(stderr, "ALIVE %s id=%llu dead=%d active=%d pos=(%.1f %.1f %.1f)\n", e->gameObject().name().c_str(),
-                         (unsigned long long)e->GetInstanceID(), e->IsDead(), e->Active(), e->transform().position().x,
-                         e->transform().position().y, e->transform().position().z);
-        for (auto* s : _world.FindObjectsOfType<Vantor::EnemyShootable>(false))
-            std::fprintf(stderr, "SHOT active=%d pos=(%.1f %.1f %.1f)\n", s->IsActive(), s->transform().position().x,
-                         s->transform().position().y, s->transform().position().z);
-        for (auto* v : _world.FindObjectsOfType<Vantor::Victim>(false))
-            std::fprintf(stderr, "VICTIM char=%d pos=(%.1f %.1f %.1f)\n", v->GetVictimCharacter() != nullptr,
-                         v->transform().position().x, v->transform().position().y, v->transform().position().z);
-    }
     _endedScene = l.scene;
     _endedAt = now;
 
@@ -250,8 +228,10 @@ void AutoplaySession::LoadLevel(int level) {
     auto& root = _world.GetSubsystem<GameRoot>();
     root.storageManager()->SetCurrentLevel(level);
     _expectLevel = level;
-    if (LevelLoader* loader = root.levelLoader()) loader->LoadLevel(std::to_string(level));
-    else _world.GetSubsystem<SceneManager>().LoadScene(std::to_string(level));
+    if (LevelLoader* loader = root.levelLoader())
+        loader->LoadLevel(std::to_string(level));
+    else
+        _world.GetSubsystem<SceneManager>().LoadScene(std::to_string(level));
 }
 
 void AutoplaySession::AfterFrame() {
@@ -331,7 +311,8 @@ void AutoplaySession::Finish() {
         time += l.time;
     }
     char text[200];
-    std::snprintf(text, sizeof text, "summary levels=%zu complete=%d fail=%zu kills=%d score=%d discs=%d time=%.2f",
+    std::snprintf(text, sizeof text,
+                  "summary levels=%zu complete=%d fail=%zu kills=%d score=%d discs=%d time=%.2f",
                   _lines.size(), won, _lines.size() - size_t(won), kills, score, discs, time);
     print(text);
     if (_replay) {
@@ -340,20 +321,25 @@ void AutoplaySession::Finish() {
         for (size_t i = 0; i < _lines.size() && i < _replay->lines.size(); ++i)
             if (!(_lines[i] == _replay->lines[i])) {
                 _mismatch = true;
-                print("replay: differs from its recording at line " + std::to_string(i + 1) + ": recorded \"" +
-                      FormatLine(_replay->lines[i]) + "\", played \"" + FormatLine(_lines[i]) + "\"");
+                print("replay: differs from its recording at line " + std::to_string(i + 1) +
+                      ": recorded \"" + FormatLine(_replay->lines[i]) + "\", played \"" +
+                      FormatLine(_lines[i]) + "\"");
                 break;
             }
-        if (_replay->lines.empty()) _mismatch = false; // a hand-written file with no outcomes to check
-        else if (!_mismatch) print("replay: the same outcomes as its recording");
+        if (_replay->lines.empty())
+            _mismatch = false; // a hand-written file with no outcomes to check
+        else if (!_mismatch)
+            print("replay: the same outcomes as its recording");
         else if (_replay->lines.size() != _lines.size())
             print("replay: " + std::to_string(_lines.size()) + " levels played, " +
                   std::to_string(_replay->lines.size()) + " recorded");
     }
     if (!_options.recordFile.empty()) {
         std::string error;
-        if (WriteReplay(_options.recordFile, _record, error)) print("recorded: " + _options.recordFile);
-        else Log::Error("autoplay: " + error);
+        if (WriteReplay(_options.recordFile, _record, error))
+            print("recorded: " + _options.recordFile);
+        else
+            Log::Error("autoplay: " + error);
     }
 }
 

@@ -90,10 +90,10 @@ private:
     std::vector<std::string> _failReplays;
     std::unique_ptr<Level> _level;
     int _repeatIndex = 1;
-    int _expectLevel = 0;       // the level the next level scene should hold
-    int _jumpTo = 0;            // once the next scene is live, move on to this level (0: no jump)
-    uint64_t _endedScene = 0;   // the scene of the level that ended last
-    uint64_t _passScene = 0;    // a scene only passed through on the way to a jump
+    int _expectLevel = 0;     // the level the next level scene should hold
+    int _jumpTo = 0;          // once the next scene is live, move on to this level (0: no jump)
+    uint64_t _endedScene = 0; // the scene of the level that ended last
+    uint64_t _passScene = 0;  // a scene only passed through on the way to a jump
     std::shared_ptr<int> _levelKills, _levelDiscs;
     double _endedAt = 0;
     bool _finished = false;

@@ -59,9 +59,9 @@ std::string BuildIdentity() {
 namespace {
 
 Json LineJson(const LevelLine& l) {
-    return Json{{"level", l.level},   {"repeat", l.repeat}, {"outcome", l.complete ? "complete" : "fail"},
-                {"kills", l.kills},   {"score", l.score},   {"discs", l.discs},
-                {"time", std::round(double(l.time) * 100) / 100}};
+    return Json{{"level", l.level}, {"repeat", l.repeat}, {"outcome", l.complete ? "complete" : "fail"},
+                {"kills", l.kills}, {"score", l.score},   {"discs", l.discs},
+                {"time", l.time}};
 }
 
 // Reads fields of one object, naming the file and the JSON pointer of the first bad one.
@@ -86,8 +86,7 @@ public:
         if (!v) return;
         if (!v->is_number_integer() || v->get<long long>() < least ||
             (most >= least && v->get<long long>() > most)) {
-            Fail(pointer + "/" + key,
-                 "a whole number " + Range(least, most) + ", got " + Shown(*v));
+            Fail(pointer + "/" + key, "a whole number " + Range(least, most) + ", got " + Shown(*v));
             return;
         }
         out = static_cast<Int>(v->get<long long>());
@@ -194,7 +193,8 @@ bool WriteReplay(const std::string& file, const ReplayRecord& r, std::string& er
     return true;
 }
 
-std::optional<ReplayRecord> ParseReplay(const std::string& text, const std::string& file, std::string& error) {
+std::optional<ReplayRecord> ParseReplay(const std::string& text, const std::string& file,
+                                        std::string& error) {
     error.clear();
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
@@ -208,7 +208,8 @@ std::optional<ReplayRecord> ParseReplay(const std::string& text, const std::stri
     }
     std::string format;
     rd.String(j, "", "format", format);
-    if (rd.ok() && format != "discrail-replay") rd.Fail("/format", "\"discrail-replay\", got \"" + format + "\"");
+    if (rd.ok() && format != "discrail-replay")
+        rd.Fail("/format", "\"discrail-replay\", got \"" + format + "\"");
     int version = 0;
     rd.Integer(j, "", "version", version, 1, -1);
     if (rd.ok() && version != ReplayRecord::kVersion)
@@ -225,7 +226,8 @@ std::optional<ReplayRecord> ParseReplay(const std::string& text, const std::stri
     }
     rd.Integer(j, "", "repeat", r.repeat, 1, 100000);
     rd.String(j, "", "bot", r.bot);
-    if (rd.ok() && r.bot != "smart" && r.bot != "sky") rd.Fail("/bot", "\"smart\" or \"sky\", got \"" + r.bot + "\"");
+    if (rd.ok() && r.bot != "smart" && r.bot != "sky")
+        rd.Fail("/bot", "\"smart\" or \"sky\", got \"" + r.bot + "\"");
     if (rd.Member(j, "", "scene", false)) rd.String(j, "", "scene", r.scene);
     if (const Json* focus = rd.Member(j, "", "focus", false)) {
         if (!focus->is_object()) rd.Fail("/focus", "an object {\"level\": N, \"repeat\": R}");
@@ -273,8 +275,8 @@ std::optional<ReplayRecord> ParseReplay(const std::string& text, const std::stri
         ReplayTap tap;
         tap.frame = t[0].get<uint64_t>();
         if (tap.frame < last) {
-            rd.Fail(p + "/0", "a frame of at least " + std::to_string(last) + " (taps come in frame order), got " +
-                                  std::to_string(tap.frame));
+            rd.Fail(p + "/0", "a frame of at least " + std::to_string(last) +
+                                  " (taps come in frame order), got " + std::to_string(tap.frame));
             break;
         }
         last = tap.frame;

@@ -33,7 +33,7 @@ std::string FormatLine(const LevelLine& line);
 
 struct ReplayRecord {
     static constexpr int kVersion = 1;
-    std::string build;  // BuildIdentity() of the recording build
+    std::string build; // BuildIdentity() of the recording build
     uint64_t seed = 1;
     float step = 1.0f / 45.0f;
     int firstLevel = 1, lastLevel = 1;
