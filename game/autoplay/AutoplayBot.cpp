@@ -25,6 +25,9 @@
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LoadUI.h"
 #include "game/items/GiftBoxUI.h"
+#include "engine/rope/Rope.h"
+#include "game/objects/ExplosiveObject.h"
+#include "game/objects/Ropes.h"
 #include "game/objects/Shield.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHand.h"
@@ -189,6 +192,58 @@ std::optional<BotTap> AutoplayBot::Screens(World& world) {
     return std::nullopt;
 }
 
+void AutoplayBot::AddProps(World& world, std::vector<Candidate>& list) const {
+    std::vector<Vector3> enemies, hostages;
+    std::vector<Vantor::EnemiesTrigger*> encounters;
+    world.FindObjectsOfType(encounters, false);
+    for (auto* e : encounters)
+        if (e->IsActive())
+            for (auto& ref : e->Enemies())
+                if (Vantor::Enemy* enemy = ref.get(); enemy && !enemy->IsDead()) enemies.push_back(enemy->transform().position());
+    if (enemies.empty()) return;
+    std::vector<Vantor::Victim*> victims;
+    world.FindObjectsOfType(victims, false);
+    for (auto* v : victims)
+        if (v->GetVictimCharacter()) hostages.push_back(v->transform().position());
+    auto nearest = [](const std::vector<Vector3>& points, const Vector3& p, bool flat) {
+        float best = 1e9f;
+        for (const Vector3& q : points) {
+            Vector3 d = q - p;
+            if (flat) d.y = 0;
+            best = std::min(best, glm::length(d));
+        }
+        return best;
+    };
+    // A barrel takes everyone within its blast, hostages too.
+    std::vector<Vantor::ExplosiveObject*> barrels;
+    world.FindObjectsOfType(barrels, false);
+    for (auto* b : barrels) {
+        Vector3 p = b->transform().position();
+        if (b->Exploded() || nearest(enemies, p, false) > b->radius * 0.8f) continue;
+        if (nearest(hostages, p, false) < b->radius + 1.5f) continue;
+        Candidate c{b, &b->transform(), "barrel", 50, false, true, p + Vector3(0, 0.6f, 0)};
+        list.push_back(c);
+    }
+    // A rope's weight falls on what stands below it.
+    std::vector<Engine::Rope*> ropes;
+    world.FindObjectsOfType(ropes, false);
+    for (auto* rope : ropes) {
+        auto* connector = rope->gameObject().GetComponentInParent<Vantor::RopeConnector>(true);
+        if (!connector) connector = rope->gameObject().GetComponentInChildren<Vantor::RopeConnector>(true);
+        auto* weight = connector ? connector->ropeConnectedObject.get() : nullptr;
+        if (!weight || weight->Released() || !rope->isBuilt() || rope->particleCount() < 2) continue;
+        Vector3 w = weight->transform().position();
+        if (nearest(enemies, w, true) > 2.0f || nearest(hostages, w, true) < 2.5f) continue;
+        bool torn = false;
+        for (const auto& e : rope->elements())
+            torn = torn || e.torn;
+        if (torn) continue;
+        Vector3 mid = rope->ParticlePosition(rope->firstParticle() + rope->particleCount() / 2);
+        Candidate c{rope, &rope->transform(), "rope", 51, false, true, mid};
+        list.push_back(c);
+    }
+}
+
 void AutoplayBot::TrackTargets(World& world, double now) {
     auto sample = [&](Object* o, const Vector3& p) {
         Track& t = _tracks[o->GetInstanceID()];
@@ -247,9 +302,10 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
     // shield at the head, past a corpse at the knees).
     static constexpr float kHeights[] = {1.15f, 1.55f, 0.75f, 1.35f, 0.95f, 1.7f};
     static constexpr float kSides[] = {0, 0, 0, 0.3f, -0.3f, 0.15f, -0.15f};
-    Vector3 now = c.transform->position();
-    Vector3 velocity = Velocity(c.object);
-    if (c.isShot) {
+    Vector3 now = c.isProp ? c.point : c.transform->position();
+    Vector3 velocity = c.isProp ? Vector3(0) : Velocity(c.object);
+    if (c.isProp) {
+    } else if (c.isShot) {
         auto* shot = static_cast<Vantor::EnemyShootable*>(c.object);
         velocity = shot->Direction() * shot->Speed();
     } else {
@@ -262,7 +318,8 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
     // A hoverer flies straight to a point and turns there for a new one: lead it only along the
     // leg it is on, and wait for a fresh leg when the disc would arrive after the turn.
     float legTime = 1e9f;
-    if (auto* hover = c.isShot ? nullptr : c.transform->gameObject().GetComponent<Vantor::EnemySaucerMover>();
+    if (auto* hover = c.isShot || c.isProp ? nullptr
+                                           : c.transform->gameObject().GetComponent<Vantor::EnemySaucerMover>();
         hover && hover->CanMove()) {
         Vector3 to = hover->Destination() - c.transform->position();
         float len = glm::length(to);
@@ -294,6 +351,7 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
         // Only the body's parts are cut; a hoverer's board or a held prop sends the disc off.
         bool part = block.transform->gameObject().layer() == kSliceableLayer;
         bool ours = (c.object == enemy && part) || c.object == shot ||
+                    (c.isProp && InParents<Vantor::ExplosiveObject>(block.transform) == c.object) ||
                     (shield && shield->Control() &&
                      InParents<Vantor::Enemy>(&shield->Control()->transform()) == c.object);
         bool otherLive = enemy && part && !enemy->IsDead() && enemy->Active();
@@ -420,6 +478,20 @@ std::optional<BotTap> AutoplayBot::Play(World& world, bool started) {
                 _covered[c.object->GetInstanceID()] = now + 0.25 + flight;
                 _lastTap = _lastThrow = now;
                 if (!started) tap->kind = BotTap::Kind::Start;
+                return tap;
+            }
+        }
+    }
+    // Nobody in the open: a barrel beside them or a rope over them.
+    if (started) {
+        std::vector<Candidate> props;
+        AddProps(world, props);
+        for (const Candidate& c : props) {
+            auto cov = _covered.find(c.object->GetInstanceID());
+            if (cov != _covered.end() && cov->second > now) continue;
+            if (auto tap = Aim(world, c, hand, discSpeed, 0, false)) {
+                _covered[c.object->GetInstanceID()] = now + 0.6;
+                _lastTap = _lastThrow = now;
                 return tap;
             }
         }

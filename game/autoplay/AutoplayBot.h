@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -73,6 +74,8 @@ private:
         const char* what = "enemy";
         float urgency = 0;
         bool isShot = false;
+        bool isProp = false;          // a barrel or a rope: aimed at `point`, which does not move
+        Engine::Vector3 point{0};
     };
 
     std::optional<BotTap> Screens(Engine::World& world);
@@ -82,6 +85,8 @@ private:
                               float discSpeed, int attempt, bool late);
     bool PassesHostage(Engine::World& world, const Engine::Vector3& from, const Engine::Vector3& to) const;
     void TrackTargets(Engine::World& world, double now);
+    // Barrels beside enemies and ropes over them, for the enemies no disc can reach directly.
+    void AddProps(Engine::World& world, std::vector<Candidate>& list) const;
     Engine::Vector3 Velocity(Engine::Object* o) const;
 
     BotKind _kind;
