@@ -92,13 +92,32 @@ std::optional<BotTap> AutoplayBot::Think(World& world) {
         return std::nullopt;
     }
     Scene& scene = world.ActiveScene();
-    auto* level = scene.FindObjectOfType<LevelManagerBase>(false);
-    if (!level) return std::nullopt;
+    if (scene.handle() != _sceneSeen) {
+        _sceneSeen = scene.handle();
+        _manager = scene.FindObjectOfType<LevelManagerBase>(false);
+    }
+    LevelManagerBase* level = _manager.get();
+    if (!level) {
+        // A level's manager may wake a frame after its scene shows.
+        _sceneSeen = 0;
+        return std::nullopt;
+    }
     if (scene.handle() != _levelHandle) {
         // A new level: nothing learnt in the last one applies.
         _levelHandle = scene.handle();
         _levelSeen = now;
         _player = scene.FindObjectOfType<Vantor::Player>(false);
+        auto refs = [](auto found, auto& out) {
+            out.clear();
+            for (auto* c : found)
+                out.emplace_back(c);
+        };
+        refs(world.FindObjectsOfType<Vantor::EnemiesTrigger>(true), _encounters);
+        refs(world.FindObjectsOfType<Vantor::Victim>(true), _victims);
+        refs(world.FindObjectsOfType<Vantor::ExplosiveObject>(true), _barrels);
+        refs(world.FindObjectsOfType<Engine::Rope>(true), _ropes);
+        _shots.clear();
+        _shotsAt = -1;
         _tracks.clear();
         _covered.clear();
         _attempts.clear();
@@ -112,7 +131,8 @@ std::optional<BotTap> AutoplayBot::Think(World& world) {
                 if (auto* config = container->TryResolve<GameConfig>())
                     _discSpeed = config->playerVariables.discSpeed;
     }
-    if (auto* root = world.FindObjectOfType<LoadUI>(false);
+    auto* gameRoot = world.FindSubsystem<GameRoot>();
+    if (auto* root = gameRoot ? gameRoot->loadUI() : nullptr;
         root && root->canvas && root->canvas->blocksRaycasts && root->canvas->alpha > 0.01f)
         return std::nullopt; // still behind the loading screen
     switch (level->GameState()) {
@@ -194,17 +214,13 @@ std::optional<BotTap> AutoplayBot::Screens(World& world) {
 
 void AutoplayBot::AddProps(World& world, std::vector<Candidate>& list) const {
     std::vector<Vector3> enemies, hostages;
-    std::vector<Vantor::EnemiesTrigger*> encounters;
-    world.FindObjectsOfType(encounters, false);
-    for (auto* e : encounters)
-        if (e->IsActive())
+    for (auto& ref : _encounters)
+        if (auto* e = ref.get(); e && e->IsActive())
             for (auto& ref : e->Enemies())
                 if (Vantor::Enemy* enemy = ref.get(); enemy && !enemy->IsDead()) enemies.push_back(enemy->transform().position());
     if (enemies.empty()) return;
-    std::vector<Vantor::Victim*> victims;
-    world.FindObjectsOfType(victims, false);
-    for (auto* v : victims)
-        if (v->GetVictimCharacter()) hostages.push_back(v->transform().position());
+    for (auto& ref : _victims)
+        if (auto* v = ref.get(); v && v->GetVictimCharacter()) hostages.push_back(v->transform().position());
     auto nearest = [](const std::vector<Vector3>& points, const Vector3& p, bool flat) {
         float best = 1e9f;
         for (const Vector3& q : points) {
@@ -215,9 +231,9 @@ void AutoplayBot::AddProps(World& world, std::vector<Candidate>& list) const {
         return best;
     };
     // A barrel takes everyone within its blast, hostages too.
-    std::vector<Vantor::ExplosiveObject*> barrels;
-    world.FindObjectsOfType(barrels, false);
-    for (auto* b : barrels) {
+    for (auto& ref : _barrels) {
+        auto* b = ref.get();
+        if (!b || !Live(b->gameObject())) continue;
         Vector3 p = b->transform().position();
         if (b->Exploded() || nearest(enemies, p, false) > b->radius * 0.8f) continue;
         if (nearest(hostages, p, false) < b->radius + 1.5f) continue;
@@ -225,9 +241,9 @@ void AutoplayBot::AddProps(World& world, std::vector<Candidate>& list) const {
         list.push_back(c);
     }
     // A rope's weight falls on what stands below it.
-    std::vector<Engine::Rope*> ropes;
-    world.FindObjectsOfType(ropes, false);
-    for (auto* rope : ropes) {
+    for (auto& ref : _ropes) {
+        auto* rope = ref.get();
+        if (!rope || !Live(rope->gameObject())) continue;
         auto* connector = rope->gameObject().GetComponentInParent<Vantor::RopeConnector>(true);
         if (!connector) connector = rope->gameObject().GetComponentInChildren<Vantor::RopeConnector>(true);
         auto* weight = connector ? connector->ropeConnectedObject.get() : nullptr;
@@ -242,6 +258,15 @@ void AutoplayBot::AddProps(World& world, std::vector<Candidate>& list) const {
         Candidate c{rope, &rope->transform(), "rope", 51, false, true, mid};
         list.push_back(c);
     }
+}
+
+void AutoplayBot::RefreshShots(World& world, double now) {
+    // A shot flies slowly for seconds: finding new ones a few frames late costs nothing.
+    if (_shotsAt >= 0 && now - _shotsAt < 0.06) return;
+    _shotsAt = now;
+    _shots.clear();
+    for (auto* s : world.FindObjectsOfType<Vantor::EnemyShootable>(false))
+        _shots.emplace_back(s);
 }
 
 void AutoplayBot::TrackTargets(World& world, double now) {
@@ -261,10 +286,8 @@ void AutoplayBot::TrackTargets(World& world, double now) {
         _rider.position = p;
         _rider.time = now;
     }
-    std::vector<Vantor::EnemiesTrigger*> encounters;
-    world.FindObjectsOfType(encounters, false);
-    for (auto* e : encounters) {
-        if (!e->IsActive()) continue;
+    for (auto& e : _encounters) {
+        if (!e || !e->IsActive()) continue;
         for (auto& ref : e->Enemies())
             if (Vantor::Enemy* enemy = ref.get(); enemy && !enemy->IsDead())
                 sample(enemy, enemy->transform().position());
@@ -277,10 +300,9 @@ Vector3 AutoplayBot::Velocity(Object* o) const {
 }
 
 bool AutoplayBot::PassesHostage(World& world, const Vector3& from, const Vector3& to) const {
-    std::vector<Vantor::Victim*> victims;
-    world.FindObjectsOfType(victims, false);
-    for (auto* v : victims) {
-        if (!v->GetVictimCharacter()) continue; // already cut
+    for (auto& ref : _victims) {
+        auto* v = ref.get();
+        if (!v || !v->GetVictimCharacter() || !Live(v->gameObject())) continue; // already cut
         Vector3 feet = v->transform().position();
         // The body as a column of spheres up to its raised hands, wide enough for the disc's rim.
         for (float h : {0.3f, 0.8f, 1.3f, 1.8f, 2.2f})
@@ -411,17 +433,15 @@ std::optional<BotTap> AutoplayBot::Play(World& world, bool started) {
     // Everything worth a disc, most urgent first.
     std::vector<Candidate> list;
     const Vector3 rider = _player->transform().position();
-    std::vector<Vantor::EnemyShootable*> shots;
-    world.FindObjectsOfType(shots, false);
-    for (auto* s : shots) {
-        if (!s->IsActive()) continue;
+    RefreshShots(world, now);
+    for (auto& ref : _shots) {
+        auto* s = ref.get();
+        if (!s || !s->IsActive()) continue;
         float left = glm::length(s->transform().position() - s->TargetPosition()) - s->CloseDistance();
         list.push_back({s, &s->transform(), "shot", left / std::max(0.1f, s->Speed()), true});
     }
-    std::vector<Vantor::EnemiesTrigger*> encounters;
-    world.FindObjectsOfType(encounters, false);
-    for (auto* e : encounters) {
-        if (!e->IsActive()) continue;
+    for (auto& e : _encounters) {
+        if (!e || !e->IsActive()) continue;
         for (auto& ref : e->Enemies()) {
             Vantor::Enemy* enemy = ref.get();
             if (!enemy || enemy->IsDead() || !Live(enemy->gameObject())) continue;

@@ -21,12 +21,20 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 
+namespace Engine {
+class Rope;
+}
 namespace Vantor {
 class Player;
-}
+class EnemiesTrigger;
+class EnemyShootable;
+class ExplosiveObject;
+class Victim;
+} // namespace Vantor
 namespace Korvel {
+class LevelManagerBase;
 class RewardedVideoButtonsUI;
-}
+} // namespace Korvel
 
 namespace Korvel::Autoplay {
 
@@ -89,7 +97,18 @@ private:
     void AddProps(Engine::World& world, std::vector<Candidate>& list) const;
     Engine::Vector3 Velocity(Engine::Object* o) const;
 
+    // Looked up once per level: what a level holds from its start. Shots come and go.
+    void RefreshShots(Engine::World& world, double now);
+
     BotKind _kind;
+    uint64_t _sceneSeen = 0;
+    Engine::Ref<Korvel::LevelManagerBase> _manager;
+    std::vector<Engine::Ref<Vantor::EnemiesTrigger>> _encounters;
+    std::vector<Engine::Ref<Vantor::Victim>> _victims;
+    std::vector<Engine::Ref<Vantor::ExplosiveObject>> _barrels;
+    std::vector<Engine::Ref<Engine::Rope>> _ropes;
+    std::vector<Engine::Ref<Vantor::EnemyShootable>> _shots;
+    double _shotsAt = -1;
     std::mt19937_64 _rng;
     uint64_t _levelHandle = 0;
     double _levelSeen = 0;

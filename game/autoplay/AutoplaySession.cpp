@@ -238,7 +238,12 @@ void AutoplaySession::AfterFrame() {
     if (_finished) return;
     const double now = _world.time().time;
     Scene& active = _world.ActiveScene();
-    bool levelScene = active.isLoaded() && active.FindObjectOfType<LevelManagerBase>(false) != nullptr;
+    // Looking through a whole level for its manager every frame would cost more than the bot.
+    if (active.handle() != _levelSceneChecked) {
+        _levelSceneFound = active.isLoaded() && active.FindObjectOfType<LevelManagerBase>(false) != nullptr;
+        if (_levelSceneFound) _levelSceneChecked = active.handle();
+    }
+    bool levelScene = active.handle() == _levelSceneChecked && _levelSceneFound;
     if (levelScene && (!_level || active.handle() != _level->scene) && active.handle() != _passScene &&
         _jumpTo >= 0) {
         if (_jumpTo > 0) {

@@ -93,7 +93,9 @@ private:
     int _expectLevel = 0;     // the level the next level scene should hold
     int _jumpTo = 0;          // once the next scene is live, move on to this level (0: no jump)
     uint64_t _endedScene = 0; // the scene of the level that ended last
-    uint64_t _passScene = 0;  // a scene only passed through on the way to a jump
+    uint64_t _passScene = 0;
+    uint64_t _levelSceneChecked = 0;
+    bool _levelSceneFound = false;  // a scene only passed through on the way to a jump
     std::shared_ptr<int> _levelKills, _levelDiscs;
     double _endedAt = 0;
     bool _finished = false;
