@@ -112,7 +112,8 @@ void BM_AutoplayShippedLevels(benchmark::State& state) {
         Engine::ContentError error;
         if (Engine::BuildList::Read(probe.GetSubsystem<Engine::ContentCache>(), list, error))
             for (const auto& entry : list.scenes)
-                levels += !entry.name.empty() && entry.name.find_first_not_of("0123456789") == std::string::npos;
+                levels +=
+                    !entry.name.empty() && entry.name.find_first_not_of("0123456789") == std::string::npos;
     }
     AutoplayOptions o;
     o.firstLevel = 1;
