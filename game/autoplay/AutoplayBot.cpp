@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/rope/Rope.h"
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/ReviewService.h"
 #include "engine/ui/Button.h"
@@ -25,7 +26,6 @@
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LoadUI.h"
 #include "game/items/GiftBoxUI.h"
-#include "engine/rope/Rope.h"
 #include "game/objects/ExplosiveObject.h"
 #include "game/objects/Ropes.h"
 #include "game/objects/Shield.h"
@@ -217,7 +217,8 @@ void AutoplayBot::AddProps(World& world, std::vector<Candidate>& list) const {
     for (auto& ref : _encounters)
         if (auto* e = ref.get(); e && e->IsActive())
             for (auto& ref : e->Enemies())
-                if (Vantor::Enemy* enemy = ref.get(); enemy && !enemy->IsDead()) enemies.push_back(enemy->transform().position());
+                if (Vantor::Enemy* enemy = ref.get(); enemy && !enemy->IsDead())
+                    enemies.push_back(enemy->transform().position());
     if (enemies.empty()) return;
     for (auto& ref : _victims)
         if (auto* v = ref.get(); v && v->GetVictimCharacter()) hostages.push_back(v->transform().position());
@@ -340,8 +341,9 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
     // A hoverer flies straight to a point and turns there for a new one: lead it only along the
     // leg it is on, and wait for a fresh leg when the disc would arrive after the turn.
     float legTime = 1e9f;
-    if (auto* hover = c.isShot || c.isProp ? nullptr
-                                           : c.transform->gameObject().GetComponent<Vantor::EnemySaucerMover>();
+    if (auto* hover = c.isShot || c.isProp
+                          ? nullptr
+                          : c.transform->gameObject().GetComponent<Vantor::EnemySaucerMover>();
         hover && hover->CanMove()) {
         Vector3 to = hover->Destination() - c.transform->position();
         float len = glm::length(to);

@@ -82,7 +82,7 @@ private:
         const char* what = "enemy";
         float urgency = 0;
         bool isShot = false;
-        bool isProp = false;          // a barrel or a rope: aimed at `point`, which does not move
+        bool isProp = false; // a barrel or a rope: aimed at `point`, which does not move
         Engine::Vector3 point{0};
     };
 

@@ -95,7 +95,7 @@ private:
     uint64_t _endedScene = 0; // the scene of the level that ended last
     uint64_t _passScene = 0;
     uint64_t _levelSceneChecked = 0;
-    bool _levelSceneFound = false;  // a scene only passed through on the way to a jump
+    bool _levelSceneFound = false; // a scene only passed through on the way to a jump
     std::shared_ptr<int> _levelKills, _levelDiscs;
     double _endedAt = 0;
     bool _finished = false;
