@@ -104,7 +104,7 @@ int RunAutoplay(const RunOptions& o) {
     int code = 1;
     {
         std::unique_ptr<AutoplaySession> session;
-        int repeatsSeen = 1;
+        int repeatsSeen = 0; // a repeat not yet reported
         auto reportRepeat = [&](int repeat) {
             double peak = 0, now = 0;
             Memory(peak, now);
@@ -112,11 +112,10 @@ int RunAutoplay(const RunOptions& o) {
         };
         auto makeSession = [&](Engine::World& world) -> bool {
             session = std::make_unique<AutoplaySession>(world, SessionOptions(o), replay);
-            session->onLine = [&](const LevelLine& line) {
-                if (line.repeat != repeatsSeen) {
-                    reportRepeat(repeatsSeen);
-                    repeatsSeen = line.repeat;
-                }
+            // A repeat ends with the outcome of its last level.
+            session->onLine = [&, last = o.levelScene.empty() ? o.lastLevel : 0](const LevelLine& line) {
+                repeatsSeen = line.repeat;
+                if (last == 0 || line.level >= last) reportRepeat(line.repeat), repeatsSeen = 0;
             };
             std::string error;
             if (!session->Begin(error)) {
@@ -183,7 +182,7 @@ int RunAutoplay(const RunOptions& o) {
             code = windowCode != 0 ? windowCode : sessionCode;
         }
         if (code == 2) return code;
-        reportRepeat(repeatsSeen);
+        if (repeatsSeen > 0) reportRepeat(repeatsSeen);
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         double game = gameEnd - gameStart;
         std::printf("autoplay: frames=%llu game=%.1fs wall=%.2fs speed=%.0fx errors=%zu warnings=%zu\n",
