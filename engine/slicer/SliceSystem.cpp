@@ -59,21 +59,17 @@ void SliceSystem::OnObjectDestroyed(Object& o) {
 void SliceSystem::Poll() {
     if (_polling) return; // a callback that slices again is delivered by the outer loop
     _polling = true;
-    if (_fixedDelivery >= 0) {
-        const uint64_t now = _world.time().frameCount;
-        while (!_queue.empty() &&
-               (_queue.front()->immediate || _queue.front()->frame + uint64_t(_fixedDelivery) <= now)) {
-            auto r = _queue.front();
+    while (!_queue.empty()) {
+        auto r = _queue.front();
+        if (_lockstep && !r->immediate) {
+            // Never in its own frame, even when its worker was quick: only then is the frame a
+            // result arrives in the same on every machine.
+            if (r->frame >= _world.time().frameCount) break;
             while (!r->done.load(std::memory_order_acquire))
                 std::this_thread::yield();
-            _queue.pop_front();
-            Deliver(*r);
+        } else if (!r->done.load(std::memory_order_acquire)) {
+            break;
         }
-        _polling = false;
-        return;
-    }
-    while (!_queue.empty() && _queue.front()->done.load(std::memory_order_acquire)) {
-        auto r = _queue.front();
         _queue.pop_front();
         Deliver(*r);
     }

@@ -20,14 +20,13 @@ public:
 
     // Before the first asynchronous cut; later calls are ignored.
     void SetWorkerCount(int workers);
+    // Headless runs and scenario tests: a cut asked for in one frame is delivered at the next
+    // frame's poll, the main thread waiting for its worker if need be, so what happens does not
+    // depend on how fast the worker was. Off, a result waits for the first poll after it is done.
+    void SetLockstep(bool on) { _lockstep = on; }
     void Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> data, SliceCallback callback);
     // Delivers every finished request at the head of the queue.
     void Poll();
-    // For runs that must repeat exactly (autoplay, replays): a request is delivered in the poll of
-    // the `frames`-th frame after the one that submitted it, waiting for its worker if need be, so
-    // the results never depend on how fast the workers were. Negative: as soon as it is done.
-    void SetFixedDelivery(int frames) { _fixedDelivery = frames; }
-    int fixedDelivery() const { return _fixedDelivery; }
     size_t pendingCount() const { return _queue.size(); }
 
     void OnAfterLateUpdate() override { Poll(); }
@@ -40,7 +39,7 @@ private:
         std::unique_ptr<SliceRequestData> data;
         SliceCallback callback;
         bool sliced = false;
-        uint64_t frame = 0;     // submitted in this frame
+        uint64_t frame = 0;     // when it was asked for
         bool immediate = false; // cut at once on the main thread
         std::atomic<bool> done{false};
         // Guards the worker's call into the owner against the owner being destroyed meanwhile.
@@ -56,7 +55,7 @@ private:
     MeshCutter _mainCutter;
     int _workers;
     bool _polling = false;
-    int _fixedDelivery = -1;
+    bool _lockstep = false;
 };
 
 } // namespace Engine

@@ -95,7 +95,7 @@ bool AutoplaySession::Begin(std::string& error) {
 
     Random::InitState(_options.seed);
     // The cuts' results arrive one frame after their request whatever the workers' speed.
-    _world.GetSubsystem<SliceSystem>().SetFixedDelivery(1);
+    _world.GetSubsystem<SliceSystem>().SetLockstep(true);
     auto& root = _world.GetSubsystem<GameRoot>();
     root.BuildGlobal();
     root.storageManager()->SetCurrentLevel(_options.firstLevel);
