@@ -133,9 +133,10 @@ TEST(Palettes, EveryShippedLevelTakesEverySlotFromItsOwnPalette) {
             auto* track = world.ActiveScene().FindObjectOfType<Korvel::PathCreator::Path>();
             ASSERT_NE(track, nullptr);
             for (MeshRenderer* m : track->GetComponentsInChildren<MeshRenderer>())
-                if (!m->GetComponentInParent<Vantor::EnemiesTrigger>())
+                if (!m->GetComponentInParent<Vantor::EnemiesTrigger>()) {
                     EXPECT_NE(m->GetComponent<RendererPaletteSetter>(), nullptr)
                         << m->name() << " has a fixed colour";
+                }
             EXPECT_FALSE(Log::Contains("No color property named")) << level;
             EXPECT_FALSE(Log::Contains("No shader property named")) << level;
         }
