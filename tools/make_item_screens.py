@@ -149,7 +149,11 @@ def shop():
         {"type": "ShopViewUI", "fields": {"tabButtonsParentUI": 30, "shopButton": 11, "backButton": 21,
                                           "pregameView": 10, "shopView": 20, "currencyText": 23}},
     ], [
-        node("Pregame Shop", [stretch(), {"type": "View"}], [
+        # The badge pulses on the SKINS button while the coins buy a skin (PreGameExtendedUI reads
+        # the flag the shop keeps).
+        node("Pregame Shop", [stretch(), {"type": "View"},
+                              {"type": "PreGameExtendedUI", "fields": {"shopNotificationImg": 12, "view": 10,
+                                                                       "shopView": 20}}], [
             node("Shop Button", [
                 rect((0, 1), pivot=(0, 1), pos=(40, -570), size=(190, 190)),
                 image([0.55, 0.3, 0.95, 1], shape="RoundedRectangle", radius=48),
@@ -157,6 +161,11 @@ def shop():
             ], [
                 node("Icon", [rect(pos=(0, 18), size=(104, 104)), image(WHITE, "ui/items/Gift.png", raycast=False)]),
                 node("Label", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 10), size=(190, 50)), text("SKINS", 36)]),
+                node("Badge", [rect((1, 1), pivot=(0.5, 0.5), pos=(-14, -14), size=(76, 76)),
+                               image([1, 1, 1, 1], shape="Circle", raycast=False)], [
+                    node("Dot", [stretch(6), image([0.93, 0.22, 0.24, 1], shape="Circle", raycast=False)]),
+                    label("Mark", "!", 50, WHITE, pos=(0, 2)),
+                ], id=12),
             ], id=11),
         ], id=10),
         node("Shop View", [
