@@ -121,13 +121,17 @@ def buy_button(bid, index, type_path):
         image([0.24, 0.78, 0.40, 1], "ui/sample/Button.png"),
         {"type": "Button", "fields": {"transition": "ColorTint"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
-        {"type": "ItemCostOverride", "fields": {"baseCost": 50, "increasePerUnlock": 100}},
+        # A type's first skin costs 240 coins, each next one 100 more: three won levels of the first
+        # five (levels 1-3 hold 25 enemies, 250 coins at 10 a kill) buy the first, two do not
+        # (130 coins, 160 with a perfect slice in four); later levels pay 110-350, so the rising
+        # price keeps a skin every two or three levels. BalanceTest checks it against the levels.
+        {"type": "ItemCostOverride", "fields": {"baseCost": 140, "increasePerUnlock": 100}},
         {"type": "BuyButton", "fields": {"buyButton": bid, "costText": bid + 2, "itemCostOverride": bid,
                                          "itemType": type_path, "audioSource": bid, "buyClip": {"synth": "coin"}}},
     ], [
         label("Title", "UNLOCK RANDOM", 40, [1, 1, 1, 0.9], pos=(0, 34), box=(0, -90)),
         node("Coin", [rect(pos=(-86, -28), size=(76, 76)), image(WHITE, "ui/items/Coin.png", raycast=False)]),
-        node("Cost", [rect(pos=(90, -26), size=(260, 90)), text("150", 72, WHITE, BOLD, "MiddleLeft")], id=bid + 2),
+        node("Cost", [rect(pos=(90, -26), size=(260, 90)), text("240", 72, WHITE, BOLD, "MiddleLeft")], id=bid + 2),
     ], id=bid, active=index == 0)
 
 
