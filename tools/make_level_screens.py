@@ -148,15 +148,15 @@ def hud():
     bar = ids("hud.bar")
     score = ids("hud.score")
     view = ids("hud.view")
-    restart = round_button("Restart", rect((-90, -300), (120, 120), (1, 1)), "retry")
+    restart = round_button("Restart", rect((-90, -360), (120, 120), (1, 1)), "retry")
     restart["components"].append(comp("RestartButton"))
     bar_node = node("Progress", [
-        rect((0, -170), (600, 52), (0.5, 1)), image([0.05, 0.06, 0.14, 0.55], "RoundedRectangle", 26),
+        rect((0, -230), (600, 52), (0.5, 1)), image([0.05, 0.06, 0.14, 0.55], "RoundedRectangle", 26),
         comp("Progressor", bar, image=fill, duration=0.25)], [
         node("Fill", [stretch(8), image(GOLD, "RoundedRectangle", 20, fillMethod="Horizontal", fillAmount=0)],
              oid=fill)])
     def badge(name, x, fill_color, num_color, oid):
-        return node(name, [rect((x, -170), (120, 120), (0.5, 1)), image(WHITE, "Circle")], [
+        return node(name, [rect((x, -230), (120, 120), (0.5, 1)), image(WHITE, "Circle")], [
             node("Inner", [stretch(8), image(fill_color, "Circle")]),
             node("Number", [stretch(), text("1", 56, num_color)], oid=oid)])
     return node("HUD", [stretch(), comp("View", view, startHidden=True,
@@ -167,7 +167,7 @@ def hud():
         bar_node,
         badge("Current Level", -360, GOLD, INK, level_text["cur"]),
         badge("Next Level", 360, [0.20, 0.22, 0.38, 1], WHITE, level_text["next"]),
-        node("Score", [rect((0, -300), (360, 100), (0.5, 1)), image(PILL, "RoundedRectangle", 50)], [
+        node("Score", [rect((0, -360), (360, 100), (0.5, 1)), image(PILL, "RoundedRectangle", 50)], [
             node("Value", [stretch(), text("0", 66, WHITE)], oid=score)]),
         restart,
     ])
@@ -192,7 +192,7 @@ def message():
     colour and goes two seconds later (GameMessageUI); with messages switched off in the settings
     the line still shows and hides itself."""
     view, msg = ids(), ids()
-    return node("Status Line", [rect((0, -430), (720, 130), (0.5, 1)),
+    return node("Status Line", [rect((0, -490), (720, 130), (0.5, 1)),
                                 comp("View", view, startHidden=True, autoHideAfterShow=True,
                                      autoHideAfterShowDelay=2,
                                      showAnimation={"scale": True, "duration": 0.3, "ease": "OutBack"}),

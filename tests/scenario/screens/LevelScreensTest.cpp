@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
@@ -34,6 +35,7 @@
 #include "game/flow/Signals.h"
 #include "game/items/GiftBoxUI.h"
 #include "game/persistence/StorageManager.h"
+#include "game/player/PathFollower.h"
 #include "game/scoring/EndScreens.h"
 #include "game/scoring/FinalScoreUI.h"
 #include "game/services/RewardedVideoButtonsUI.h"
@@ -223,6 +225,35 @@ TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads)
     EXPECT_EQ(storage().Currency(), 2 * score) << "the score, and once more for the video";
     Frames(5);
     EXPECT_EQ(storage().CurrentScore(), 0) << "the next level starts from nothing";
+}
+
+// Coins along the track: the rider's sensor takes each one it rides through, and the counter
+// credits each once, when its icon lands; a coin beside the way stays.
+TEST_F(LevelScreens, TheRiderPicksUpTheCoinsOnItsWayAndEachPaysOneCoin) {
+    Start("1");
+    GameObject* prefab = Resources::Load<GameObject>(world(), "prefabs/pickups/Coin", nullptr);
+    ASSERT_NE(prefab, nullptr);
+    auto* rider = Find<Vantor::PathFollower>();
+    ASSERT_NE(rider, nullptr);
+    const Vector3 start = rider->transform().position(), ahead = rider->transform().forward();
+    std::vector<Ref<GameObject>> coins;
+    for (int i = 0; i < 5; ++i)
+        coins.emplace_back(world().Instantiate(*prefab,
+                                               start + ahead * (6.0f + 2.0f * i) + Vector3(0, 0.5f, 0),
+                                               prefab->transform().rotation()));
+    Ref<GameObject> aside(world().Instantiate(*prefab, start + ahead * 8.0f + Vector3(4, 0.5f, 0),
+                                              prefab->transform().rotation()));
+    Input::SimulateTap({270, 480});
+    Frames(2);
+    ASSERT_TRUE(Until([&] { return !coins[2]; }, 20)) << "the ride reaches the coins";
+    Seconds(0.2f);
+    Shot("coin_pickup");
+    ASSERT_TRUE(Until([&] { return !coins.back(); }, 5)) << "the ride reaches the last coin";
+    Seconds(1.5f); // the icons land
+    for (auto& c : coins)
+        EXPECT_FALSE(c) << "every coin on the way is taken";
+    EXPECT_TRUE(aside) << "a coin beside the way stays";
+    EXPECT_EQ(storage().Currency(), 5) << "one coin each, credited once";
 }
 
 // The SKINS button's badge pulses on the pre-game screen while the coins buy a skin, and is away
