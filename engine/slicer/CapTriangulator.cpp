@@ -114,8 +114,7 @@ void CapTriangulator::SortEvents() {
     for (uint32_t i = 0; i < n; ++i)
         _keys[i] = {(uint64_t(~ordered(_xy[i].y)) << 32) | ordered(_xy[i].x), i};
     if (n < 256) {
-        std::sort(_keys.begin(), _keys.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(_keys.begin(), _keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     } else {
         // Least significant byte first; bytes that every key shares are skipped.
         uint32_t count[8][256] = {};

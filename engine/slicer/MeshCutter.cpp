@@ -168,7 +168,7 @@ struct MeshCutter::Scratch {
         uint32_t rn, rp; // their welded representatives, which give the position
         float t;
         uint32_t negVert, posVert, capPoint;
-        uint32_t next; // next record whose negative end welds to the same vertex
+        uint32_t next; // next record with the same negative end
     };
     std::vector<EdgeRec> edges;
     std::vector<BoneWeight> edgeWeights; // blended once per cut edge, shared by both halves
@@ -177,22 +177,26 @@ struct MeshCutter::Scratch {
     struct Touch {
         uint32_t stamp;
         uint32_t rep;      // welded representative, kNone until asked
-        uint32_t edges;    // cut edges whose negative end welds here (a list through EdgeRec::next)
+        uint32_t edges;    // cut edges with this negative end (a list through EdgeRec::next)
         uint32_t listed;   // how many; past kListed more go to the tables below
-        uint32_t capPoint; // the cap point of this (representative) vertex on the plane
+        uint32_t capPoint; // the cap point of this vertex when it lies on the plane
         uint32_t link;     // next representative in the same weld cell
     };
     std::vector<Touch> touch;
     uint32_t touchStamp = 0;
-    // Cut edges of vertices with very many (a fan's centre), by (negative end, positive end), and
-    // their cap points by welded ends: a list walk there would grow with the fan.
-    StampedTable edgeTable, pointTable;
+    // Cut edges of vertices with very many (a fan's centre), by (negative end, positive end): a
+    // list walk there would grow with the fan.
+    StampedTable edgeTable;
     std::vector<uint32_t> ambiguous;
     // Welding: a spatial hash of the representatives by cell, chained through Touch::link.
     StampedTable weldCells;
-    // Cap points by cell of their spot on the plane, chained through capLink.
-    std::vector<Vector3> capOnPlane;
-    std::vector<uint32_t> capLink;
+    // Spots on the plane where cap points were asked for, by cell, chained through spotLink; each
+    // names its cap point. Points within the weld of each other are one, and so are points joined
+    // through a chain of such spots: welding a cluster by whichever point came first would
+    // otherwise split it differently depending on the order of the triangles.
+    std::vector<Vector3> spots;
+    std::vector<uint32_t> spotLink, spotPoint, capParent;
+    bool capJoined = false;
     StampedTable capCells;
     struct CapPoint {
         Vector3 position; // output (mesh) space
@@ -487,7 +491,6 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     s.segments.clear();
     s.planeEdges.clear();
     s.edgeTable.Begin();
-    s.pointTable.Begin();
 
     const float* dist = s.dist.data();
     const uint8_t* side = s.side.data();
@@ -518,85 +521,99 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     // of an earlier cap puts a cut point next to it); every side vertex there then takes that
     // point's position, so the cap meets the sides exactly.
     s.capCells.Begin();
-    s.capLink.clear();
-    s.capOnPlane.clear();
-    // A new cap point, or the one already within the weld of its spot on the plane.
-    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source) -> uint32_t {
+    s.spots.clear();
+    s.spotLink.clear();
+    s.spotPoint.clear();
+    s.capParent.clear();
+    s.capJoined = false;
+    auto capRoot = [&](uint32_t c) {
+        uint32_t* parent = s.capParent.data();
+        while (parent[c] != c)
+            c = parent[c] = parent[parent[c]];
+        return c;
+    };
+    // The cap point within the weld of this spot on the plane (or chained to it through other
+    // spots), or else a new one (or none when `create` is false).
+    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source,
+                          bool create = true) -> uint32_t {
         const uint32_t fresh = uint32_t(s.capPoints.size());
         auto add = [&] {
             s.capPoints.push_back({meshPos, source});
             s.cap2d.push_back({}); // filled once the plane basis is known
+            s.capParent.push_back(fresh);
             return fresh;
         };
-        if (weld <= 0) return add();
+        if (weld <= 0) return create ? add() : kNone;
         const Vector3 q = planePos - N * (glm::dot(N, planePos) + D);
         const Spot sp = spotOf(q);
-        auto nearIn = [&](uint32_t head) {
-            for (uint32_t c = head; c != kNone; c = s.capLink[c]) {
-                Vector3 d = s.capOnPlane[c] - q;
-                if (glm::dot(d, d) <= weld * weld) return c;
+        uint32_t found = kNone;
+        bool same = false; // a spot right here already
+        auto scan = [&](uint32_t head) {
+            for (uint32_t c = head; c != kNone; c = s.spotLink[c]) {
+                const Vector3 d = s.spots[c] - q;
+                const float dd = glm::dot(d, d);
+                if (dd > weld * weld) continue;
+                same |= dd == 0;
+                const uint32_t r = capRoot(s.spotPoint[c]);
+                if (found == kNone) {
+                    found = r;
+                } else if (r != found) {
+                    // This spot bridges two clusters: they are one point from now on, the older.
+                    const uint32_t lo = std::min(r, found), hi = std::max(r, found);
+                    s.capParent[hi] = lo;
+                    found = lo;
+                    s.capJoined = true;
+                }
             }
-            return kNone;
         };
+        const uint64_t cellId = cellKey(sp.x, sp.y, sp.z);
         if (sp.border) {
-            uint32_t found = kNone;
             nearCells(q, sp, [&](uint64_t k) {
-                const uint32_t* head = s.capCells.Lookup(k, HashEdge(k));
-                return head && (found = nearIn(*head)) != kNone;
+                if (const uint32_t* head = s.capCells.Lookup(k, HashEdge(k))) scan(*head);
+                return false;
             });
-            if (found != kNone) return found;
+        }
+        if (!create) {
+            if (!sp.border)
+                if (const uint32_t* head = s.capCells.Lookup(cellId, HashEdge(cellId))) scan(*head);
+            return found;
         }
         bool inserted;
-        const uint64_t cellId = cellKey(sp.x, sp.y, sp.z);
         uint32_t& head = s.capCells.Find(cellId, HashEdge(cellId), inserted);
-        if (!inserted && !sp.border) {
-            const uint32_t found = nearIn(head);
-            if (found != kNone) return found;
-        }
-        s.capOnPlane.push_back(q);
-        s.capLink.push_back(inserted ? kNone : head);
-        head = fresh;
-        return add();
+        if (!inserted && !sp.border) scan(head);
+        if (same) return found;
+        const uint32_t point = found != kNone ? found : add();
+        s.spots.push_back(q);
+        s.spotLink.push_back(inserted ? kNone : head);
+        s.spotPoint.push_back(point);
+        head = uint32_t(s.spots.size() - 1);
+        return point;
     };
-    // Cut edge between a negative vertex n and a positive vertex p: one record per index pair
-    // (its vertex data), one cap point per welded pair (its position). Records hang off their
-    // negative end's representative, where both seam copies of an edge find each other.
+    // Cut edge between a negative vertex n and a positive vertex p: one record per index pair (its
+    // vertex data), found again through a list at n. Seam copies of an edge make their own
+    // records and meet at one cap point through the weld on the plane. An edge that runs nearly
+    // along the plane turns the last-bit differences of seam copies into far bigger differences
+    // of t, and ends a hair from the plane (slivers of earlier cuts) put cut points of different
+    // edges within a hair of each other; such an edge takes t from its ends' welded
+    // representatives, so that every copy gives the very same point.
     constexpr uint32_t kListed = 16;
     auto edgeVertex = [&](uint32_t a, uint32_t b) -> const Scratch::EdgeRec& {
         const uint32_t n = side[a] == kNeg ? a : b;
         const uint32_t p = n == a ? b : a;
-        const uint32_t rn = Rep(n), rp = Rep(p);
-        Scratch::Touch& home = touch[rn];
-        uint32_t cap = kNone;
+        Scratch::Touch& home = touched(n);
         for (uint32_t e = home.edges; e != kNone;) {
             const Scratch::EdgeRec& r = s.edges[e];
-            if (r.n == n && r.p == p) return r;
-            if (r.rp == rp) cap = r.capPoint;
+            if (r.p == p) return r;
             e = r.next;
         }
-        const uint64_t key = (uint64_t(n) << 32) | p, repKey = (uint64_t(rn) << 32) | rp;
         const bool overflow = home.listed >= kListed;
+        const uint32_t rec = uint32_t(s.edges.size());
         if (overflow) {
+            const uint64_t key = (uint64_t(n) << 32) | p;
             bool inserted;
             uint32_t& slot = s.edgeTable.Find(key, HashEdge(key), inserted);
             if (!inserted) return s.edges[slot];
-            slot = uint32_t(s.edges.size());
-            if (cap == kNone)
-                if (const uint32_t* c = s.pointTable.Lookup(repKey, HashEdge(repKey))) cap = *c;
-        }
-        const uint32_t rec = uint32_t(s.edges.size());
-        // Both seam copies of an edge get the same t from the same two representatives.
-        const float t = dist[rn] / (dist[rn] - dist[rp]);
-        const Vector3 mpos = P[rn] + (P[rp] - P[rn]) * t;
-        const Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
-        negOld[negNew] = kEdgeFlag | rec;
-        posOld[posNew] = kEdgeFlag | rec;
-        if (cap == kNone) {
-            cap = capPointAt(cpos, mpos, kEdgeFlag | rec);
-            if (overflow) {
-                bool inserted;
-                s.pointTable.Find(repKey, HashEdge(repKey), inserted) = cap;
-            }
+            slot = rec;
         }
         uint32_t next = kNone;
         if (!overflow) {
@@ -604,9 +621,23 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
             home.edges = rec;
             ++home.listed;
         }
+        uint32_t rn = n, rp = p;
+        const Vector3 along = C[p] - C[n];
+        const float gap = dist[p] - dist[n];
+        if (weld > 0 && (glm::dot(along, along) > 4 * gap * gap || gap < 100 * eps)) {
+            rn = Rep(n);
+            rp = Rep(p);
+        }
+        const float t = dist[rn] / (dist[rn] - dist[rp]);
+        const Vector3 mpos = P[rn] + (P[rp] - P[rn]) * t;
+        const Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
+        negOld[negNew] = kEdgeFlag | rec;
+        posOld[posNew] = kEdgeFlag | rec;
+        const uint32_t cap = capPointAt(cpos, mpos, kEdgeFlag | rec);
         s.edges.push_back({n, p, rn, rp, t, negNew++, posNew++, cap, next});
         return s.edges.back();
     };
+    // Vertices on the plane are few: every copy of one meets at its representative's cap point.
     auto onPoint = [&](uint32_t v) {
         const uint32_t r = Rep(v);
         uint32_t& cap = touch[r].capPoint;
@@ -755,6 +786,23 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         positive.submeshes[si].assign(firstP, wp);
     }
     _stats.splitTriangles = splits;
+    if (s.capJoined) {
+        // Clusters joined after their points were handed out: every reference takes the root.
+        for (auto& e : s.edges)
+            e.capPoint = capRoot(e.capPoint);
+        size_t kept = 0;
+        for (size_t i = 0; i + 1 < s.segments.size(); i += 2) {
+            const uint32_t a = capRoot(s.segments[i]), b = capRoot(s.segments[i + 1]);
+            if (a == b) continue;
+            s.segments[kept++] = a;
+            s.segments[kept++] = b;
+        }
+        s.segments.resize(kept);
+        for (auto& e : s.planeEdges) {
+            e[0] = capRoot(e[0]);
+            e[1] = capRoot(e[1]);
+        }
+    }
 
     // In-plane edges of negative faces bound the cut only where the face across is not negative
     // too; such pairs come in opposite directions and cancel.
@@ -850,8 +898,11 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 out.positions[i] = s.capPoints[s.edges[o & ~kEdgeFlag].capPoint].position;
             } else if (side[o] == kOn) {
                 // Seam copies on the plane take their cap point's position, as the cap does.
-                const uint32_t r = Rep(o), cp = touch[r].capPoint;
-                out.positions[i] = cp != kNone ? s.capPoints[cp].position : P[r];
+                // A copy that no cut segment reached finds its cap point by the weld.
+                const uint32_t r = Rep(o);
+                uint32_t& cp = touch[r].capPoint;
+                if (cp == kNone) cp = capPointAt(C[r], P[r], r, false);
+                out.positions[i] = cp != kNone ? s.capPoints[capRoot(cp)].position : P[r];
             } else {
                 out.positions[i] = P[o];
             }
@@ -941,7 +992,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         }
         out.MarkChanged();
     }
-    for (StampedTable* t : {&s.weldCells, &s.capCells, &s.edgeTable, &s.pointTable})
+    for (StampedTable* t : {&s.weldCells, &s.capCells, &s.edgeTable})
         t->End();
     return CutOutcome::Cut;
 }
