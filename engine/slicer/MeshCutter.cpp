@@ -196,6 +196,7 @@ struct MeshCutter::Scratch {
     // otherwise split it differently depending on the order of the triangles.
     std::vector<Vector3> spots;
     std::vector<uint32_t> spotLink, spotPoint, capParent;
+    std::vector<uint8_t> spotVertex;
     bool capJoined = false;
     StampedTable capCells;
     struct CapPoint {
@@ -359,8 +360,8 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         bool border;
     };
     const double perCell = weld > 0 ? 1.0 / double(cell) : 0.0;
-    const double margin = 2.0 / 512; // twice the weld, in cells, for rounding
-    auto spotOf = [&](const Vector3& p) {
+    auto spotOf = [&](const Vector3& p, float reach) {
+        const double margin = 2.0 * double(reach) * perCell; // twice the reach, for rounding
         Spot sp{0, 0, 0, false};
         auto axis = [&](float v, int64_t& c) {
             const double u = std::clamp(double(v) * perCell, -4e18, 4e18), f = std::floor(u);
@@ -372,15 +373,15 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         axis(p.z, sp.z);
         return sp;
     };
-    // Calls f with each cell that may hold points within the weld of p, until f returns true.
-    auto nearCells = [&](const Vector3& p, const Spot& sp, auto&& f) {
+    // Calls f with each cell that may hold points within `reach` of p, until f returns true.
+    auto nearCells = [&](const Vector3& p, const Spot& sp, float reach, auto&& f) {
         if (!sp.border) return f(cellKey(sp.x, sp.y, sp.z));
         auto cellOf = [&](float v) {
             return int64_t(std::clamp(std::floor(double(v) * perCell), -4e18, 4e18));
         };
-        for (int64_t x = cellOf(p.x - 2 * weld), x1 = cellOf(p.x + 2 * weld); x <= x1; ++x)
-            for (int64_t y = cellOf(p.y - 2 * weld), y1 = cellOf(p.y + 2 * weld); y <= y1; ++y)
-                for (int64_t z = cellOf(p.z - 2 * weld), z1 = cellOf(p.z + 2 * weld); z <= z1; ++z)
+        for (int64_t x = cellOf(p.x - 2 * reach), x1 = cellOf(p.x + 2 * reach); x <= x1; ++x)
+            for (int64_t y = cellOf(p.y - 2 * reach), y1 = cellOf(p.y + 2 * reach); y <= y1; ++y)
+                for (int64_t z = cellOf(p.z - 2 * reach), z1 = cellOf(p.z + 2 * reach); z <= z1; ++z)
                     if (f(cellKey(x, y, z))) return true;
         return false;
     };
@@ -396,7 +397,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         if (t.rep != kNone) return t.rep;
         if (weld <= 0) return t.rep = v;
         const Vector3 p = C[v];
-        const Spot sp = spotOf(p);
+        const Spot sp = spotOf(p, weld);
         auto nearIn = [&](uint32_t head) {
             for (uint32_t u = head; u != kNone; u = touch[u].link) {
                 Vector3 d = C[u] - p;
@@ -407,7 +408,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         const uint64_t key = cellKey(sp.x, sp.y, sp.z);
         if (sp.border) {
             uint32_t found = kNone;
-            nearCells(p, sp, [&](uint64_t k) {
+            nearCells(p, sp, weld, [&](uint64_t k) {
                 const uint32_t* head = s.weldCells.Lookup(k, HashEdge(k));
                 return head && (found = nearIn(*head)) != kNone;
             });
@@ -524,6 +525,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     s.spots.clear();
     s.spotLink.clear();
     s.spotPoint.clear();
+    s.spotVertex.clear();
     s.capParent.clear();
     s.capJoined = false;
     auto capRoot = [&](uint32_t c) {
@@ -533,8 +535,12 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         return c;
     };
     // The cap point within the weld of this spot on the plane (or chained to it through other
-    // spots), or else a new one (or none when `create` is false).
-    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source,
+    // spots), or else a new one (or none when `create` is false). Vertices on the plane are one
+    // point with every other such vertex within twice epsilon: each may sit anywhere within
+    // epsilon of the plane, so closer ones have no order on it to keep (the section of a sliver
+    // one band thick, a first cut a hair from a face, would otherwise cross itself).
+    const float vertexReach = std::max(weld, 2 * eps);
+    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source, bool vertex,
                           bool create = true) -> uint32_t {
         const uint32_t fresh = uint32_t(s.capPoints.size());
         auto add = [&] {
@@ -545,14 +551,16 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         };
         if (weld <= 0) return create ? add() : kNone;
         const Vector3 q = planePos - N * (glm::dot(N, planePos) + D);
-        const Spot sp = spotOf(q);
+        const float reach = vertex ? vertexReach : weld;
+        const Spot sp = spotOf(q, reach);
         uint32_t found = kNone;
         bool same = false; // a spot right here already
         auto scan = [&](uint32_t head) {
             for (uint32_t c = head; c != kNone; c = s.spotLink[c]) {
                 const Vector3 d = s.spots[c] - q;
                 const float dd = glm::dot(d, d);
-                if (dd > weld * weld) continue;
+                const float lim = vertex && s.spotVertex[c] ? reach : weld;
+                if (dd > lim * lim) continue;
                 same |= dd == 0;
                 const uint32_t r = capRoot(s.spotPoint[c]);
                 if (found == kNone) {
@@ -568,7 +576,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         };
         const uint64_t cellId = cellKey(sp.x, sp.y, sp.z);
         if (sp.border) {
-            nearCells(q, sp, [&](uint64_t k) {
+            nearCells(q, sp, reach, [&](uint64_t k) {
                 if (const uint32_t* head = s.capCells.Lookup(k, HashEdge(k))) scan(*head);
                 return false;
             });
@@ -586,6 +594,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         s.spots.push_back(q);
         s.spotLink.push_back(inserted ? kNone : head);
         s.spotPoint.push_back(point);
+        s.spotVertex.push_back(vertex);
         head = uint32_t(s.spots.size() - 1);
         return point;
     };
@@ -633,7 +642,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         const Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
         negOld[negNew] = kEdgeFlag | rec;
         posOld[posNew] = kEdgeFlag | rec;
-        const uint32_t cap = capPointAt(cpos, mpos, kEdgeFlag | rec);
+        const uint32_t cap = capPointAt(cpos, mpos, kEdgeFlag | rec, false);
         s.edges.push_back({n, p, rn, rp, t, negNew++, posNew++, cap, next});
         return s.edges.back();
     };
@@ -641,7 +650,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     auto onPoint = [&](uint32_t v) {
         const uint32_t r = Rep(v);
         uint32_t& cap = touch[r].capPoint;
-        if (cap == kNone) cap = capPointAt(C[r], P[r], r);
+        if (cap == kNone) cap = capPointAt(C[r], P[r], r, true);
         return cap;
     };
     auto segment = [&](uint32_t from, uint32_t to) {
@@ -901,7 +910,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 // A copy that no cut segment reached finds its cap point by the weld.
                 const uint32_t r = Rep(o);
                 uint32_t& cp = touch[r].capPoint;
-                if (cp == kNone) cp = capPointAt(C[r], P[r], r, false);
+                if (cp == kNone) cp = capPointAt(C[r], P[r], r, true, false);
                 out.positions[i] = cp != kNone ? s.capPoints[capRoot(cp)].position : P[r];
             } else {
                 out.positions[i] = P[o];
