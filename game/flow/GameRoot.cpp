@@ -6,6 +6,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "engine/sdk/ReviewService.h"
@@ -24,6 +25,7 @@
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
 #include "game/services/AdsManager.h"
+#include "game/services/FeedbackManager.h"
 #include "game/services/PublisherSdkSettings.h"
 #include "game/ui/UIUtils.h"
 
@@ -31,6 +33,8 @@ namespace Korvel {
 namespace {
 
 constexpr const char* kItemsPrefab = "prefabs/items/Items";
+// The game feel every level shares: feedback manager, win sparkles and confetti.
+constexpr const char* kLevelFeedbackPrefab = "prefabs/flow/LevelFeedback";
 
 template <typename T>
 T LoadOr(const std::optional<T>& given, const std::filesystem::path& file) {
@@ -212,7 +216,23 @@ Engine::Container& GameRoot::AttachLevel(Engine::Scene& scene) {
     container->Build();
     Engine::Container& out = *container;
     _levels[&scene] = LevelEntry{scene.handle(), std::move(container), false};
+    if (!scene.FindObjectOfType<FeedbackManager>(true)) AddLevelFeedback(scene);
     return out;
+}
+
+void GameRoot::AddLevelFeedback(Engine::Scene& scene) {
+    Engine::ContentError error;
+    Engine::GameObject* feedback =
+        Engine::Resources::Load<Engine::GameObject>(_world, kLevelFeedbackPrefab, &error);
+    if (!feedback) {
+        Engine::Log::WarningF("{}; the level plays without its feedback", error.Message());
+        return;
+    }
+    // Under the camera, so the confetti bursts in view wherever the level ends.
+    Engine::Camera* camera = scene.FindObjectOfType<Engine::Camera>(true);
+    Engine::Transform* parent =
+        camera ? &camera->transform() : &scene.CreateGameObject("(level feedback)")->transform();
+    _world.Instantiate(*feedback, parent);
 }
 
 Engine::Container& GameRoot::AttachInterface(Engine::Scene& scene) {

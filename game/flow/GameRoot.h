@@ -5,7 +5,8 @@
 // LoadUI - injected before any of them wakes. Every scene the scene manager creates is then given
 // its container before its objects wake: a level scene (one holding a LevelManager, or named by
 // its number, "1", "2", ...) a level container, child of the global one, filled by LevelInstaller
-// with the GameConfig and SkinConfig the scene names (LevelConfigs) or the default assets; an
+// with the GameConfig and SkinConfig the scene names (LevelConfigs) or the default assets, and
+// the shared game feel (prefabs/flow/LevelFeedback) when the scene carries no FeedbackManager; an
 // interface scene of its own (one holding UIUtils and no level) a child container filled by
 // UIInstaller; any other scene the global container itself. A scene's container lives exactly as
 // long as the scene: it is dropped after the scene has unloaded, so the scene's objects can still
@@ -92,6 +93,7 @@ private:
     void DropUnloadedLevels();
     Engine::Container& AttachLevel(Engine::Scene& scene);
     Engine::Container& AttachInterface(Engine::Scene& scene);
+    void AddLevelFeedback(Engine::Scene& scene);
 
     Engine::World& _world;
     Engine::Container _global{nullptr, "global"};

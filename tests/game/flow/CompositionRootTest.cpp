@@ -3,8 +3,10 @@
 // and the containers and scene lists staying bounded over many level loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "engine/core/MessageBroker.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/PublisherSdk.h"
@@ -164,9 +167,7 @@ TEST_F(CompositionRoot, TheLevelContainerHandsOutTheLevelsServicesAndEachCompone
     single(scene->FindObjectOfType<Vantor::Player>(true), "Player");
     single(scene->FindObjectOfType<Vantor::WeaponShooter>(true), "WeaponShooter");
     single(scene->FindObjectOfType<UIUtils>(true), "UIUtils");
-    // No shipped scene carries a confetti marker: the binding answers nothing, and says nothing.
-    EXPECT_TRUE(level.HasBinding<ConfettiTag>());
-    EXPECT_EQ(level.TryResolve<ConfettiTag>(), scene->FindObjectOfType<ConfettiTag>(true));
+    single(scene->FindObjectOfType<ConfettiTag>(true), "ConfettiTag"); // the shared feedback's
     ASSERT_NE(level.TryResolve<AnalyticsManager>(), nullptr);
     ASSERT_NE(level.TryResolve<GameConfig>(), nullptr);
     ASSERT_NE(level.TryResolve<SkinConfig>(), nullptr);
@@ -235,7 +236,12 @@ protected:
         Write("settings/Fast.json", R"({"playerVariables": {"discSpeed": 33, "normalKillScore": 7}})");
         Write("settings/Girls.json", R"({"playerHand": "Female", "enemySkin": 2})");
         Write("build.json", R"({"scenes": ["scenes/Boot.json", "scenes/1.json", "scenes/Main.json"]})");
-        tw.world().GetSubsystem<Engine::ContentCache>().SetRoot(content.path());
+        // The shared level feedback, as shipped.
+        auto& cache = tw.world().GetSubsystem<Engine::ContentCache>();
+        std::filesystem::create_directories(content.File("prefabs"));
+        std::filesystem::copy(cache.root() / "prefabs" / "flow", content.File("prefabs/flow"),
+                              std::filesystem::copy_options::recursive);
+        cache.SetRoot(content.path());
         Korvel::GameRootOptions o = Options();
         o.gameConfig.reset(); // the content folder's own defaults
         Build(o);
@@ -243,13 +249,15 @@ protected:
     void Write(const std::string& file, const std::string& text) {
         std::ofstream(content.File(file)) << text;
     }
-    // A level scene file: a LevelManager, and the LevelConfigs fields given (none: no component).
-    std::string LevelScene(const std::string& name, const std::string& configFields) {
+    // A level scene file: a LevelManager, the LevelConfigs fields given (none: no component), and
+    // any further objects.
+    std::string LevelScene(const std::string& name, const std::string& configFields,
+                           const std::string& moreObjects = "") {
         std::string components = R"([{"type": "LevelManager"})";
         if (!configFields.empty())
             components += R"(, {"type": "LevelConfigs", "fields": )" + configFields + "}";
         Write("scenes/" + name + ".json",
-              R"({"objects": [{"name": "Flow", "components": )" + components + "]}]}");
+              R"({"objects": [{"name": "Flow", "components": )" + components + "]}" + moreObjects + "]}");
         return "scenes/" + name + ".json";
     }
 };
@@ -342,6 +350,67 @@ TEST_F(LevelAssets, ASceneNamingAMissingOrBadAssetIsRefusedNamingBothFilesAndFie
     }
 }
 
+// Every level gets the game feel once: the shared feedback under its camera (or on an object of
+// its own when it has none), unless the scene carries a feedback manager of its own.
+TEST_F(LevelAssets, EveryLevelGetsTheSharedFeedbackOnceUnderItsCameraUnlessItCarriesItsOwn) {
+    struct Case {
+        const char* name;
+        std::string objects;
+        const char* parent; // the object the feedback manager sits on, or under
+    };
+    const std::vector<Case> cases = {
+        {"NoCamera", "", "(level feedback)"},
+        {"WithCamera", R"(, {"name": "Eye", "components": [{"type": "Camera"}]})", "Eye"},
+        {"Own", R"(, {"name": "Mine", "components": [{"type": "FeedbackManager"}]})", "Mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = scenes().LoadSceneFile(LevelScene(c.name, "", c.objects));
+        ASSERT_NE(scene, nullptr) << scenes().lastError().Message();
+        tw.Step();
+        std::vector<FeedbackManager*> managers = scene->FindObjectsOfType<FeedbackManager>(true);
+        ASSERT_EQ(managers.size(), 1u);
+        Engine::Transform* t = &managers[0]->transform();
+        while (t && t->gameObject().name() != c.parent)
+            t = t->parent();
+        EXPECT_NE(t, nullptr) << "on or under '" << c.parent << "'";
+    }
+    EXPECT_EQ(Engine::Log::Count(Engine::LogLevel::Error), 0u) << Errors();
+}
+
+// The shared feedback answers the level's events: praise and a combo count for a disc that cut
+// two, confetti at the win.
+TEST_F(CompositionRoot, TheSharedFeedbackPraisesCombosAndThrowsConfettiAtTheWin) {
+    Build();
+    Scene* scene = LoadEncounters();
+    ASSERT_NE(scene, nullptr);
+    tw.Step(2);
+    std::vector<std::string> messages, popups;
+    root->bus().Subscribe<GameMessageSignal>(
+        this, std::function<void(const GameMessageSignal&)>(
+                  [&](const GameMessageSignal& m) { messages.push_back(m.Message); }));
+    root->bus().Subscribe<GamePopupSignal>(
+        this, std::function<void(const GamePopupSignal&)>(
+                  [&](const GamePopupSignal& p) { popups.push_back(p.Message); }));
+    Vantor::Enemy* enemy = scene->FindObjectOfType<Vantor::Enemy>();
+    ASSERT_NE(enemy, nullptr);
+    root->LevelContainer(*scene)->Bus()->Fire(GameSignals::WeaponHitSignal{nullptr, enemy, 2, 0});
+    ASSERT_EQ(messages.size(), 1u);
+    FeedbackManager* feedback = scene->FindObjectOfType<FeedbackManager>();
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_NE(std::find(feedback->praises.begin(), feedback->praises.end(), messages[0]),
+              feedback->praises.end());
+    EXPECT_EQ(popups, std::vector<std::string>{"Combo x2"});
+
+    ConfettiTag* confetti = scene->FindObjectOfType<ConfettiTag>();
+    ASSERT_NE(confetti, nullptr);
+    auto* particles = confetti->GetComponent<Engine::ParticleSystem>();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_FALSE(particles->isPlaying());
+    root->bus().Fire(LevelCompleteSignal{});
+    EXPECT_TRUE(particles->isPlaying());
+}
+
 // A level played from its own file (outside the build list) restarts from that file, and in the
 // LoopMain mode its next level is that file again.
 class ReloadFromFile : public FlowFixture, public ::testing::WithParamInterface<LoadType> {};
@@ -350,15 +419,30 @@ TEST_P(ReloadFromFile, ALevelSceneOutsideTheBuildListReloadsFromItsOwnFile) {
     Build(Options(GetParam()));
     ASSERT_NE(LoadLevelScene(tw.world(), kEncounters), nullptr) << scenes().lastError().Message();
     tw.Step();
+    // Each reload: a new level (its manager and player), the same global services.
     auto again = [&](auto signal) {
         const uint64_t before = Active().handle();
-        LevelManager* old = Active().FindObjectOfType<LevelManager>();
+        // Handles, not pointers: a new object may well be made where the old one was.
+        Engine::Ref<LevelManager> oldManager = Active().FindObjectOfType<LevelManager>();
+        Engine::Ref<Vantor::Player> oldPlayer = Active().FindObjectOfType<Vantor::Player>();
+        ASSERT_TRUE(oldManager && oldPlayer);
+        StorageManager* storageBefore = root->storageManager();
+        GameManager* gameManager = root->global().TryResolve<GameManager>();
+        LevelLoader* loader = root->global().TryResolve<LevelLoader>();
         root->bus().Fire(signal);
         ASSERT_TRUE(StepUntilSceneChanges(before)) << scenes().lastError().Message();
         EXPECT_EQ(Active().name(), "encounters");
         EXPECT_EQ(Active().path(), kEncounters);
-        EXPECT_NE(Active().FindObjectOfType<LevelManager>(), old);
-        EXPECT_NE(root->LevelContainer(Active()), nullptr);
+        Container* level = root->LevelContainer(Active());
+        ASSERT_NE(level, nullptr);
+        EXPECT_FALSE(oldManager) << "the old level went";
+        EXPECT_FALSE(oldPlayer);
+        EXPECT_EQ(level->TryResolve<LevelManager>(), Active().FindObjectOfType<LevelManager>());
+        EXPECT_EQ(level->TryResolve<Vantor::Player>(), Active().FindObjectOfType<Vantor::Player>());
+        EXPECT_NE(level->TryResolve<AnalyticsManager>(), nullptr);
+        EXPECT_EQ(level->TryResolve<StorageManager>(), storageBefore);
+        EXPECT_EQ(level->TryResolve<GameManager>(), gameManager);
+        EXPECT_EQ(level->TryResolve<LevelLoader>(), loader);
     };
     again(LevelLoadSameSignal{});
     if (GetParam() == LoadType::LoopMain) {
