@@ -190,15 +190,14 @@ struct MeshCutter::Scratch {
     std::vector<uint32_t> ambiguous;
     // Welding: a spatial hash of the representatives by cell, chained through Touch::link.
     StampedTable weldCells;
-    // Spots on the plane where cap points were asked for, by cell, chained through spotLink; each
-    // names its cap point. Points within the weld of each other are one, and so are points joined
-    // through a chain of such spots: welding a cluster by whichever point came first would
-    // otherwise split it differently depending on the order of the triangles.
+    // Each cap point's spot on the plane, whether a vertex made it, its weld cell, and the points
+    // by bucket of their cell; clusters of welded points as a union-find forest.
     std::vector<Vector3> spots;
-    std::vector<uint32_t> spotLink, spotPoint, capParent;
-    std::vector<uint8_t> spotVertex;
+    std::vector<uint8_t> spotVertex, spotBorder;
+    std::vector<uint64_t> spotKey;
+    std::vector<uint32_t> spotOrder, bucketStart, bucketFill, capParent, capFinal;
     bool capJoined = false;
-    StampedTable capCells;
+
     struct CapPoint {
         Vector3 position; // output (mesh) space
         uint32_t source;  // vertex, or kEdgeFlag | edge record
@@ -520,11 +519,10 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     };
     // Cap points closer than the weld on the plane are one point too (a cut a hair from a vertex
     // of an earlier cap puts a cut point next to it); every side vertex there then takes that
-    // point's position, so the cap meets the sides exactly.
-    s.capCells.Begin();
+    // point's position, so the cap meets the sides exactly. Points are made as they come and
+    // welded all at once after routing (see below): one pass over them in buckets stays in cache,
+    // where looking each one up as it came cost a cache miss per point on big caps.
     s.spots.clear();
-    s.spotLink.clear();
-    s.spotPoint.clear();
     s.spotVertex.clear();
     s.capParent.clear();
     s.capJoined = false;
@@ -534,69 +532,16 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
             c = parent[c] = parent[parent[c]];
         return c;
     };
-    // The cap point within the weld of this spot on the plane (or chained to it through other
-    // spots), or else a new one (or none when `create` is false). Vertices on the plane are one
-    // point with every other such vertex within twice epsilon: each may sit anywhere within
-    // epsilon of the plane, so closer ones have no order on it to keep (the section of a sliver
-    // one band thick, a first cut a hair from a face, would otherwise cross itself).
-    const float vertexReach = std::max(weld, 2 * eps);
-    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source, bool vertex,
-                          bool create = true) -> uint32_t {
+    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source, bool vertex) {
         const uint32_t fresh = uint32_t(s.capPoints.size());
-        auto add = [&] {
-            s.capPoints.push_back({meshPos, source});
-            s.cap2d.push_back({}); // filled once the plane basis is known
-            s.capParent.push_back(fresh);
-            return fresh;
-        };
-        if (weld <= 0) return create ? add() : kNone;
-        const Vector3 q = planePos - N * (glm::dot(N, planePos) + D);
-        const float reach = vertex ? vertexReach : weld;
-        const Spot sp = spotOf(q, reach);
-        uint32_t found = kNone;
-        bool same = false; // a spot right here already
-        auto scan = [&](uint32_t head) {
-            for (uint32_t c = head; c != kNone; c = s.spotLink[c]) {
-                const Vector3 d = s.spots[c] - q;
-                const float dd = glm::dot(d, d);
-                const float lim = vertex && s.spotVertex[c] ? reach : weld;
-                if (dd > lim * lim) continue;
-                same |= dd == 0;
-                const uint32_t r = capRoot(s.spotPoint[c]);
-                if (found == kNone) {
-                    found = r;
-                } else if (r != found) {
-                    // This spot bridges two clusters: they are one point from now on, the older.
-                    const uint32_t lo = std::min(r, found), hi = std::max(r, found);
-                    s.capParent[hi] = lo;
-                    found = lo;
-                    s.capJoined = true;
-                }
-            }
-        };
-        const uint64_t cellId = cellKey(sp.x, sp.y, sp.z);
-        if (sp.border) {
-            nearCells(q, sp, reach, [&](uint64_t k) {
-                if (const uint32_t* head = s.capCells.Lookup(k, HashEdge(k))) scan(*head);
-                return false;
-            });
+        s.capPoints.push_back({meshPos, source});
+        s.cap2d.push_back({}); // filled once the plane basis is known
+        s.capParent.push_back(fresh);
+        if (weld > 0) {
+            s.spots.push_back(planePos - N * (glm::dot(N, planePos) + D));
+            s.spotVertex.push_back(vertex);
         }
-        if (!create) {
-            if (!sp.border)
-                if (const uint32_t* head = s.capCells.Lookup(cellId, HashEdge(cellId))) scan(*head);
-            return found;
-        }
-        bool inserted;
-        uint32_t& head = s.capCells.Find(cellId, HashEdge(cellId), inserted);
-        if (!inserted && !sp.border) scan(head);
-        if (same) return found;
-        const uint32_t point = found != kNone ? found : add();
-        s.spots.push_back(q);
-        s.spotLink.push_back(inserted ? kNone : head);
-        s.spotPoint.push_back(point);
-        s.spotVertex.push_back(vertex);
-        head = uint32_t(s.spots.size() - 1);
-        return point;
+        return fresh;
     };
     // Cut edge between a negative vertex n and a positive vertex p: one record per index pair (its
     // vertex data), found again through a list at n. Seam copies of an edge make their own
@@ -795,23 +740,98 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         positive.submeshes[si].assign(firstP, wp);
     }
     _stats.splitTriangles = splits;
+
+    // The weld on the plane. Points within the weld of each other are one, and so are points
+    // joined through a chain of such points: welding a cluster by whichever point came first
+    // would split it differently depending on the order of the triangles. Vertices on the plane
+    // are one point with every other such vertex within twice epsilon: each may sit anywhere
+    // within epsilon of the plane, so closer ones have no order on it to keep (the section of a
+    // sliver one band thick, a first cut a hair from a face, would otherwise cross itself). A
+    // cluster is named by its oldest point, whose position it takes.
+    const float vertexReach = std::max(weld, 2 * eps);
+    const size_t spotCount = s.spots.size();
+    size_t buckets = 1;
+    while (buckets < spotCount)
+        buckets <<= 1;
+    const uint64_t bucketMask = buckets - 1;
+    auto join = [&](uint32_t i, uint32_t j) {
+        const Vector3 d = s.spots[i] - s.spots[j];
+        const float lim = s.spotVertex[i] && s.spotVertex[j] ? vertexReach : weld;
+        if (glm::dot(d, d) > lim * lim) return;
+        const uint32_t ri = capRoot(i), rj = capRoot(j);
+        if (ri == rj) return;
+        s.capParent[std::max(ri, rj)] = std::min(ri, rj);
+        s.capJoined = true;
+    };
+    // Points in the bucket of cell `key`, as the range [first, last) of spotOrder.
+    auto inCell = [&](uint64_t key, auto&& f) {
+        const uint64_t b = HashEdge(key) & bucketMask;
+        for (uint32_t k = s.bucketStart[b], e = s.bucketStart[b + 1]; k < e; ++k)
+            if (s.spotKey[s.spotOrder[k]] == key) f(s.spotOrder[k]);
+    };
+    if (spotCount > 1) {
+        s.spotKey.resize(spotCount);
+        s.spotBorder.resize(spotCount);
+        s.spotOrder.resize(spotCount);
+        s.bucketStart.assign(buckets + 1, 0);
+        for (size_t i = 0; i < spotCount; ++i) {
+            const Spot sp = spotOf(s.spots[i], s.spotVertex[i] ? vertexReach : weld);
+            s.spotKey[i] = cellKey(sp.x, sp.y, sp.z);
+            s.spotBorder[i] = sp.border;
+            ++s.bucketStart[(HashEdge(s.spotKey[i]) & bucketMask) + 1];
+        }
+        for (size_t b = 0; b < buckets; ++b)
+            s.bucketStart[b + 1] += s.bucketStart[b];
+        s.bucketFill.assign(s.bucketStart.begin(), s.bucketStart.end() - 1);
+        for (size_t i = 0; i < spotCount; ++i)
+            s.spotOrder[s.bucketFill[HashEdge(s.spotKey[i]) & bucketMask]++] = uint32_t(i);
+        for (size_t b = 0; b < buckets; ++b)
+            for (uint32_t k = s.bucketStart[b]; k < s.bucketStart[b + 1]; ++k)
+                for (uint32_t l = k + 1; l < s.bucketStart[b + 1]; ++l)
+                    if (s.spotKey[s.spotOrder[k]] == s.spotKey[s.spotOrder[l]])
+                        join(s.spotOrder[k], s.spotOrder[l]);
+        for (uint32_t i = 0; i < spotCount; ++i) {
+            if (!s.spotBorder[i]) continue;
+            const Vector3 q = s.spots[i];
+            const float reach = s.spotVertex[i] ? vertexReach : weld;
+            const Spot sp = spotOf(q, reach);
+            nearCells(q, sp, reach, [&](uint64_t key) {
+                if (key != s.spotKey[i]) inCell(key, [&](uint32_t j) { join(i, j); });
+                return false;
+            });
+        }
+    }
     if (s.capJoined) {
-        // Clusters joined after their points were handed out: every reference takes the root.
+        // Every reference takes its cluster's point, and the points left are numbered afresh.
+        s.capFinal.resize(spotCount);
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < spotCount; ++i) {
+            const uint32_t r = capRoot(i);
+            if (r == i) {
+                s.capPoints[kept] = s.capPoints[i];
+                s.capFinal[i] = kept++;
+            } else {
+                s.capFinal[i] = s.capFinal[r]; // the oldest point of a cluster comes first
+            }
+        }
+        s.capPoints.resize(kept);
+        s.cap2d.resize(kept);
         for (auto& e : s.edges)
-            e.capPoint = capRoot(e.capPoint);
-        size_t kept = 0;
+            e.capPoint = s.capFinal[e.capPoint];
+        kept = 0;
         for (size_t i = 0; i + 1 < s.segments.size(); i += 2) {
-            const uint32_t a = capRoot(s.segments[i]), b = capRoot(s.segments[i + 1]);
+            const uint32_t a = s.capFinal[s.segments[i]], b = s.capFinal[s.segments[i + 1]];
             if (a == b) continue;
             s.segments[kept++] = a;
             s.segments[kept++] = b;
         }
         s.segments.resize(kept);
         for (auto& e : s.planeEdges) {
-            e[0] = capRoot(e[0]);
-            e[1] = capRoot(e[1]);
+            e[0] = s.capFinal[e[0]];
+            e[1] = s.capFinal[e[1]];
         }
     }
+    auto finalPoint = [&](uint32_t c) { return s.capJoined ? s.capFinal[c] : c; };
 
     // In-plane edges of negative faces bound the cut only where the face across is not negative
     // too; such pairs come in opposite directions and cancel.
@@ -910,8 +930,19 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 // A copy that no cut segment reached finds its cap point by the weld.
                 const uint32_t r = Rep(o);
                 uint32_t& cp = touch[r].capPoint;
-                if (cp == kNone) cp = capPointAt(C[r], P[r], r, true, false);
-                out.positions[i] = cp != kNone ? s.capPoints[capRoot(cp)].position : P[r];
+                if (cp == kNone && spotCount > 1) {
+                    const Vector3 q = C[r] - N * (glm::dot(N, C[r]) + D);
+                    const Spot sp = spotOf(q, vertexReach);
+                    nearCells(q, sp, vertexReach, [&](uint64_t key) {
+                        inCell(key, [&](uint32_t j) {
+                            const Vector3 d = s.spots[j] - q;
+                            const float lim = s.spotVertex[j] ? vertexReach : weld;
+                            if (cp == kNone && glm::dot(d, d) <= lim * lim) cp = j;
+                        });
+                        return cp != kNone;
+                    });
+                }
+                out.positions[i] = cp != kNone ? s.capPoints[finalPoint(cp)].position : P[r];
             } else {
                 out.positions[i] = P[o];
             }
@@ -1001,7 +1032,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         }
         out.MarkChanged();
     }
-    for (StampedTable* t : {&s.weldCells, &s.capCells, &s.edgeTable})
+    for (StampedTable* t : {&s.weldCells, &s.edgeTable})
         t->End();
     return CutOutcome::Cut;
 }
