@@ -140,6 +140,13 @@ TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
          {0, -1, 0, 0.749989986f},
          false,
          {-0.486563891f, -0.802883983f, 0.344431251f, 0.716276944f}},
+        // Corners of both faces and cut points here lie in a chain, each within reach of the
+        // next: welded by whichever came first, the chain split differently in each half.
+        {"box sliver re-cut near an axis",
+         "box",
+         {0, 0, 1, -0.374989986f},
+         true,
+         {-0.997113228f, 0.0698082969f, 0.0298657995f, 0.435001016f}},
         {"L-shape sliver re-cut through an edge",
          "L-shape",
          {0, 1, 0, -0.500010014f},
