@@ -27,11 +27,13 @@ void SliceSystem::Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> da
     r->data = std::move(data);
     r->callback = std::move(callback);
     r->hookOwner = &owner;
+    r->frame = _world.time().frameCount;
     _queue.push_back(r);
     if (owner.asynchronously) {
         if (!_pool) _pool = std::make_unique<SliceThreadPool>(_workers);
         _pool->Enqueue([this, r](MeshCutter& cutter) { RunCut(*r, cutter); });
     } else {
+        r->immediate = true;
         RunCut(*r, _mainCutter);
         Poll();
     }
@@ -57,8 +59,17 @@ void SliceSystem::OnObjectDestroyed(Object& o) {
 void SliceSystem::Poll() {
     if (_polling) return; // a callback that slices again is delivered by the outer loop
     _polling = true;
-    while (!_queue.empty() && _queue.front()->done.load(std::memory_order_acquire)) {
+    while (!_queue.empty()) {
         auto r = _queue.front();
+        if (_lockstep && !r->immediate) {
+            // Never in its own frame, even when its worker was quick: only then is the frame a
+            // result arrives in the same on every machine.
+            if (r->frame >= _world.time().frameCount) break;
+            while (!r->done.load(std::memory_order_acquire))
+                std::this_thread::yield();
+        } else if (!r->done.load(std::memory_order_acquire)) {
+            break;
+        }
         _queue.pop_front();
         Deliver(*r);
     }

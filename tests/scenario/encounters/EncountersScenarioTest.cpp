@@ -7,6 +7,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/slicer/SliceSystem.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/EnemyCharacter.h"
 #include "game/enemies/EnemyShootable.h"
@@ -29,6 +30,8 @@ class EncounterLevel {
 public:
     EncounterLevel() {
         DataFolder::Set(data.path());
+        // Every cut lands in the frame after it, however busy the machine is.
+        world.GetSubsystem<SliceSystem>().SetLockstep(true);
         auto& root = world.GetSubsystem<Korvel::GameRoot>();
         root.BuildGlobal();
         Scene* scene = Korvel::LoadLevelScene(world, kScene);
