@@ -1,8 +1,8 @@
 // Durable write rates of the player-data stores: one preference, one key-value record, one save-file
-// value per iteration, each committed to disk (fsync) before the next (the stores in prefs.db write
-// on their own thread; Flush waits for it). items_per_second is writes/s of wall-clock time, since
-// a durable write mostly waits for the disk. BM_PrefsSetIntCallerOnly is what the calling thread
-// (a frame) pays for one preference write.
+// value per iteration, each committed to disk (fsync) before the next (the stores write on their
+// own threads; Flush waits for them). items_per_second is writes/s of wall-clock time, since
+// a durable write mostly waits for the disk. The CallerOnly figures are what the calling thread
+// (a frame) pays for one write; the save file also writes on a thread of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -91,12 +91,32 @@ void BM_SaveFileSetValue(benchmark::State& state) {
     options.useHash = state.range(0) != 0;
     Quillon::Lite::SaveSystemJson save(options);
     bool on = false;
-    for (auto _ : state)
+    for (auto _ : state) {
         save.SetValue("HAPTICS_ON", on = !on, Quillon::Lite::SaveMode::Force);
+        save.Flush();
+    }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(options.useHash ? "with digest file" : "no digest (the game's setting)");
 }
 BENCHMARK(BM_SaveFileSetValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What the calling thread (a frame: the settings view closing) pays for one save-file write.
+void BM_SaveFileSetValueCallerOnly(benchmark::State& state) {
+    ScratchFolder dir;
+    Quillon::Lite::SaveSystemJson::Options options;
+    options.folder = dir.path;
+    options.useHash = false;
+    Quillon::Lite::SaveSystemJson save(options);
+    bool on = false;
+    for (auto _ : state) {
+        save.SetValue("HAPTICS_ON", on = !on, Quillon::Lite::SaveMode::Force);
+        state.PauseTiming();
+        save.Flush(); // each write finds the writer idle, as a frame's does
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SaveFileSetValueCallerOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The frame that completes level 1, and the frames right after it (the win screen comes up and
 // the progress is written): the longest of them against a riding frame's median. The level is
