@@ -73,6 +73,7 @@ private:
     // Atlas entries of _layout's glyphs at one pixel size.
     std::vector<GlyphAtlas::Entry> _atlasEntries;
     int _atlasPixelSize = 0;
+    int _lastScreenPixelSize = -1; // the size the glyphs covered on screen in the last build
     uint64_t _atlasGeneration = 0;
 };
 
