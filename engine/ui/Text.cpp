@@ -120,7 +120,11 @@ void Text::Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor)
     // frame of the animation rasterises a whole new set of glyphs and floods the atlas.
     float rasterPx = std::round(l.fontSize * out.pixelsPerUnit);
     const int screenPx = static_cast<int>(std::clamp(rasterPx, 1.0f, 255.0f));
-    const bool resting = _lastScreenPixelSize < 0 || screenPx == _lastScreenPixelSize;
+    // A size set once (a new font size, a screen laid out anew) is taken as it is; a second change
+    // in a row is an animation.
+    const bool changed = _lastScreenPixelSize >= 0 && screenPx != _lastScreenPixelSize;
+    const bool resting = !changed || !_sizeChangedLastBuild;
+    _sizeChangedLastBuild = changed;
     _lastScreenPixelSize = screenPx;
     const int px = resting ? screenPx : AnimatedPixelSize(screenPx);
     if (px != _atlasPixelSize || _atlasGeneration != atlas.generation() ||

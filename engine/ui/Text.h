@@ -74,6 +74,7 @@ private:
     std::vector<GlyphAtlas::Entry> _atlasEntries;
     int _atlasPixelSize = 0;
     int _lastScreenPixelSize = -1; // the size the glyphs covered on screen in the last build
+    bool _sizeChangedLastBuild = false;
     uint64_t _atlasGeneration = 0;
 };
 
