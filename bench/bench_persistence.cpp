@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,9 +122,17 @@ BENCHMARK(BM_SaveFileSetValueCallerOnly)->Unit(benchmark::kMicrosecond)->UseReal
 // The frame that completes level 1, and the frames right after it (the win screen comes up and
 // the progress is written): the longest of them against a riding frame's median. The level is
 // played headless on the fixed step, so the figure is the main thread's work, GPU excluded.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+// Wall time shows what a player would feel; on a shared machine it also holds time the thread
+// was not running at all, so the main thread's own CPU time per frame is reported beside it.
 void BM_LevelCompleteFrame(benchmark::State& state) {
-    double worstMs = 0, medianMs = 0;
-    std::vector<double> worstOfEach;
+    double worstMs = 0, worstCpuMs = 0;
+    std::vector<double> worstOfEach, worstCpuOfEach, ridingMedians;
     for (auto _ : state) {
         ScratchFolder dir;
         Engine::DataFolder::Set(dir.path);
@@ -143,15 +152,18 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
         std::vector<double> riding;
         int after = -1;
-        double worst = 0;
+        double worst = 0, worstCpu = 0;
         for (int frame = 0; frame < 45 * 120 && after < 45; ++frame) {
             auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuMs();
             world.Step(step);
+            const double cpu = ThreadCpuMs() - c0;
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (complete && after < 0) after = 0;
             if (after >= 0) {
                 worst = std::max(worst, ms);
+                worstCpu = std::max(worstCpu, cpu);
                 ++after;
             } else {
                 riding.push_back(ms);
@@ -164,18 +176,24 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         }
         std::sort(riding.begin(), riding.end());
         worstMs = std::max(worstMs, worst);
+        worstCpuMs = std::max(worstCpuMs, worstCpu);
         worstOfEach.push_back(worst);
-        medianMs = riding.empty() ? 0 : riding[riding.size() / 2];
+        worstCpuOfEach.push_back(worstCpu);
+        ridingMedians.push_back(riding.empty() ? 0 : riding[riding.size() / 2]);
         Engine::Prefs::Close();
     }
     // The worst frame of all runs, and the middle one of each run's worst.
-    std::sort(worstOfEach.begin(), worstOfEach.end());
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
     state.counters["completion_worst_frame_ms"] = worstMs;
-    state.counters["completion_worst_frame_median_ms"] =
-        worstOfEach.empty() ? 0 : worstOfEach[worstOfEach.size() / 2];
-    state.counters["riding_median_frame_ms"] = medianMs;
+    state.counters["completion_worst_frame_median_ms"] = median(worstOfEach);
+    state.counters["completion_worst_frame_cpu_ms"] = worstCpuMs;
+    state.counters["completion_worst_frame_cpu_median_ms"] = median(worstCpuOfEach);
+    state.counters["riding_median_frame_ms"] = median(ridingMedians);
 }
-BENCHMARK(BM_LevelCompleteFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LevelCompleteFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 } // namespace
 
