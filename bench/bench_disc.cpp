@@ -2,6 +2,7 @@
 // flight and twenty ragdoll pieces falling (logic and physics, no drawing).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -153,6 +154,7 @@ void BM_ThrowToCutMainThread(benchmark::State& state) {
     if (!enemyPrefab || !discPrefab) return state.SkipWithError("no enemy or disc template");
     GameObject* disc = world.Instantiate(*discPrefab, {0, 1.1f, -1}, Math::Identity);
     auto* knife = disc->GetComponent<SliceKnife>();
+    const std::vector<GameObject*> kept = world.ActiveScene().GetRootGameObjects();
     int kills = 0;
     double request = 0, delivery = 0;
     for (auto _ : state) {
@@ -184,15 +186,18 @@ void BM_ThrowToCutMainThread(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         if (enemy && enemy->IsDead()) ++kills;
         state.PauseTiming();
-        for (auto* piece : world.FindObjectsOfType<Vantor::EnemySlicerFast>(true))
-            world.DestroyImmediate(&piece->gameObject());
-        if (Ref<GameObject>(root)) world.DestroyImmediate(root);
+        // Everything the cut left (pieces, and the weapon and hat knocked off into the scene)
+        // goes, so every cut meets the same scene.
+        const std::vector<GameObject*> roots = world.ActiveScene().GetRootGameObjects();
+        for (GameObject* left : roots)
+            if (std::find(kept.begin(), kept.end(), left) == kept.end()) world.DestroyImmediate(left);
         world.Step(1.0f / 45);
         state.ResumeTiming();
     }
     if (kills != static_cast<int>(state.iterations())) state.SkipWithError("a cut did not kill the enemy");
     state.counters["request_us"] = request * 1e6 / double(state.iterations());
     state.counters["delivery_us"] = delivery * 1e6 / double(state.iterations());
+    state.counters["roots_left"] = double(world.ActiveScene().GetRootGameObjects().size() - kept.size());
 }
 
 } // namespace

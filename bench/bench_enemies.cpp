@@ -60,7 +60,7 @@ struct HeavyEncounter {
             GameObject* go = world.Instantiate(*prefab, Vector3(-5.5f + i, 0, 14 + (i % 3) * 2.0f),
                                                Math::Euler(0, 180, 0), &trigger->transform());
             if (auto* s = go->GetComponent<EnemyShooter>()) {
-                s->shootAfterActivation = 100; // its shots are made below, six and no more
+                s->shootAfterActivation = 1e6f; // its shots are made below, six and no more
                 shooters.push_back(s);
             }
             if (auto* m = go->GetComponent<EnemyMover>()) m->moveSpeed = 0.5f;
@@ -94,7 +94,8 @@ void BM_HeaviestEncounterFrame(benchmark::State& state) {
     state.counters["shots_flying"] = double(e.trigger->ShootableCount());
     state.counters["shot_moved"] = double(glm::distance(before, e.shots[0]->transform().position()));
 }
-BENCHMARK(BM_HeaviestEncounterFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// A fixed count of frames, so that every run covers the same stretch of the encounter.
+BENCHMARK(BM_HeaviestEncounterFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 } // namespace
 

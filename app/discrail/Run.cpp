@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/slicer/SliceSystem.h"
 #include "engine/video/VideoDecoder.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelManagerBase.h"
@@ -64,6 +65,8 @@ int RunHeadless(const RunOptions& o) {
     Engine::VideoDecoder::SetPicturesWanted(false);
     if (!o.levelScene.empty()) return RunLevelSceneHeadless(o);
     Engine::World world;
+    // The same run whatever the machine's load: each cut lands in the frame after it.
+    world.GetSubsystem<Engine::SliceSystem>().SetLockstep(true);
     Korvel::GameRoot* game = nullptr;
     if (!o.demo) {
         game = &world.GetSubsystem<Korvel::GameRoot>();

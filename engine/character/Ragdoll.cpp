@@ -55,6 +55,7 @@ void Ragdoll::Build() {
     if (copied) {
         for (Rigidbody* rb : Bodies())
             _tracks.push_back({rb});
+        MarkParts();
         return;
     }
     float s = figure && figure->figure ? figure->figure->height / 1.8f : 1.0f;
@@ -115,6 +116,7 @@ void Ragdoll::Build() {
         }
         _tracks.push_back({rb});
     }
+    MarkParts();
     int head = FigureBones::Find(spec.headBone);
     if (Transform* h = BoneAt(head)) {
         GameObject* volume = world().CreateGameObject(kHeadVolume, h);
@@ -125,6 +127,13 @@ void Ragdoll::Build() {
         sphere->radius = spec.headVolumeRadius * s;
         sphere->isTrigger = true;
     }
+}
+
+// The bones' bodies and what the figure carries (a held weapon, a hat) are one assembly, this
+// ragdoll's own (a copy gets its own), so the physics world leaves out the trigger pairs among them.
+void Ragdoll::MarkParts() {
+    for (Rigidbody* rb : Bodies())
+        rb->assembly = GetInstanceID();
 }
 
 std::vector<Rigidbody*> Ragdoll::Bodies() const { return GetComponentsInChildren<Rigidbody>(true); }

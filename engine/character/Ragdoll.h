@@ -52,6 +52,7 @@ public:
 
 private:
     void Free(bool measured, const Vector3& v, const Vector3& w);
+    void MarkParts();
     Component* Driver() const;
     Transform* BoneAt(int bone) const;
 

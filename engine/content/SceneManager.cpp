@@ -237,6 +237,17 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
     return op;
 }
 
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneFileAsync(std::string_view path, LoadSceneMode mode) {
+    auto load = std::make_unique<Load>();
+    load->mode = mode;
+    load->buildIndex = -1;
+    load->path = std::string(path);
+    load->name = std::filesystem::path(load->path).stem().string();
+    auto op = load->op;
+    _queue.push_back(std::move(load));
+    return op;
+}
+
 void SceneManager::Activate(Load& load) {
     ++_activating;
     Scene& scene = *load.scene;

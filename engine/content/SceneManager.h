@@ -78,6 +78,9 @@ public:
                                                    LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
                                                    LoadSceneMode mode = LoadSceneMode::Single);
+    // LoadSceneFile, asynchronously.
+    std::shared_ptr<AsyncOperation> LoadSceneFileAsync(std::string_view path,
+                                                       LoadSceneMode mode = LoadSceneMode::Single);
     // Unloads at the end of the frame. The last loaded scene cannot be unloaded.
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene& scene);
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(int buildIndex);

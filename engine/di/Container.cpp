@@ -56,6 +56,18 @@ void Container::ForEachScene(const std::function<void(Scene&)>& visit) const {
             }
 }
 
+size_t Container::PruneScenes() {
+    World* world = World::CurrentOrNull();
+    if (!world) return 0; // nothing to check against
+    const size_t before = _scenes.size();
+    std::erase_if(_scenes, [world](const SceneEntry& e) {
+        for (const auto& live : world->Scenes())
+            if (live.get() == e.scene && live->handle() == e.handle) return false;
+        return true;
+    });
+    return before - _scenes.size();
+}
+
 Detail::Binding& Container::NewBinding(std::type_index type, const std::string& name) {
     auto b = std::make_unique<Detail::Binding>();
     b->typeName = name;

@@ -221,6 +221,11 @@ public:
     void Inject(Component& component);
     // Visits the live scenes of this container (not of its parents).
     void ForEachScene(const std::function<void(Scene&)>& visit) const;
+    // Forgets the scenes that have unloaded, so a container that outlives many scenes (the global
+    // one) keeps a list as long as the scenes now loaded. Returns how many went.
+    size_t PruneScenes();
+    // Scenes added and not yet pruned (live or not).
+    size_t sceneCount() const { return _scenes.size(); }
 
 private:
     template <typename T>

@@ -49,8 +49,8 @@ Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o), mass(o.mass), drag(o.drag), angularDrag(o.angularDrag), useGravity(o.useGravity),
       isKinematic(o.isKinematic), constraints(o.constraints),
       collisionDetectionMode(o.collisionDetectionMode), maxDepenetrationVelocity(o.maxDepenetrationVelocity),
-      _pendingVelocity(o._pendingVelocity), _pendingAngularVelocity(o._pendingAngularVelocity),
-      _pendingSleep(o._pendingSleep) {
+      assembly(o.assembly), _pendingVelocity(o._pendingVelocity),
+      _pendingAngularVelocity(o._pendingAngularVelocity), _pendingSleep(o._pendingSleep) {
     // A copy starts with the motion the original has now, read straight from its Bullet body:
     // asking through velocity() would first bring the whole world up to date, and a cut figure
     // is copied twice in one frame.

@@ -82,6 +82,7 @@ struct BodyRecord {
     float mass = -1;
     bool kinematic = false;
     int layer = 0;
+    uint64_t assembly = 0;
     int constraints = -1;
     float drag = -1, angularDrag = -1;
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
@@ -113,6 +114,8 @@ public:
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
     bool ghostPass = false;
+    // The trigger whose pair cache is being dispatched in the ghost pass.
+    const btCollisionObject* currentGhost = nullptr;
 };
 
 class PhysicsSolver final : public btSequentialImpulseConstraintSolver {

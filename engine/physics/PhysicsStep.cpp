@@ -171,10 +171,12 @@ void PhysicsImpl::AfterInternalStep() {
     for (auto& c : colliders) {
         if (!c->isGhost()) continue;
         auto* ghost = static_cast<btPairCachingGhostObject*>(c->object.get());
+        dispatcher->currentGhost = ghost;
         dispatcher->dispatchAllCollisionPairs(ghost->getOverlappingPairCache(), dynamics->getDispatchInfo(),
                                               dispatcher.get());
     }
     dispatcher->ghostPass = false;
+    dispatcher->currentGhost = nullptr;
 
     current.Clear();
     const auto& predictive = dynamics->predictiveManifolds();

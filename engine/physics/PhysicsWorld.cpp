@@ -59,9 +59,15 @@ bool PhysicsFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseP
     auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
     if (!LayersCollide(o0, o1)) return false;
-    // A trigger never reports the body it rides on.
+    // A trigger never reports the body it rides on, nor the other parts of its figure: those
+    // overlap their neighbours all the time, and testing them is most of an animated crowd's step.
     BodyRecord* b0 = PhysicsImpl::BodyOf(o0);
-    return !(b0 && b0 == PhysicsImpl::BodyOf(o1));
+    BodyRecord* b1 = PhysicsImpl::BodyOf(o1);
+    if (!b0 || !b1) return true;
+    if (b0 == b1) return false;
+    const bool ghost = o0->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+                       o1->getInternalType() == btCollisionObject::CO_GHOST_OBJECT;
+    return !(ghost && b0->assembly != 0 && b0->assembly == b1->assembly);
 }
 
 bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -69,6 +75,12 @@ bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btColli
                  b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT;
     // Trigger pairs are tested once, after the bodies have moved, from the triggers' own caches.
     if (ghost && !ghostPass) return false;
+    // Two triggers hold their pair in both their caches: it is tested from the first one only.
+    if (ghost && a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT &&
+        b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT) {
+        const btCollisionObject* other = a == currentGhost ? b : a;
+        if (std::less<const btCollisionObject*>()(other, currentGhost)) return false;
+    }
     if (!btCollisionDispatcher::needsCollision(a, b)) return false;
     return LayersCollide(a, b);
 }
@@ -405,6 +417,7 @@ void PhysicsImpl::SyncBody(BodyRecord& b) {
         b.body->setWorldTransform(pose);
         b.body->setInterpolationWorldTransform(pose);
         b.layer = layer;
+        b.assembly = rb.assembly;
         b.depth = DepthOf(t);
         UpdateMass(b);
         ConfigureCcd(b);
@@ -416,10 +429,15 @@ void PhysicsImpl::SyncBody(BodyRecord& b) {
         b.seenVersion = t.version();
         b.shapeDirty = true;
         AddBodyToWorld(b);
-    } else if (rb.isKinematic != b.kinematic || layer != b.layer) {
+    } else if (rb.isKinematic != b.kinematic || layer != b.layer || rb.assembly != b.assembly) {
         bool wasIn = b.inWorld;
         RemoveBodyFromWorld(b);
+        // Its triggers enter the broadphase again too, so that their pairs are filtered anew.
+        if (rb.assembly != b.assembly)
+            for (auto* c : b.triggers)
+                c->dirty = true;
         b.layer = layer;
+        b.assembly = rb.assembly;
         UpdateMass(b);
         // A concave mesh may ride a kinematic body but not a dynamic one.
         for (auto* s : b.solids)

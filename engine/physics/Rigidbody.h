@@ -52,6 +52,10 @@ public:
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
     // Cap on the speed at which penetrations are resolved, so overlapping pieces separate gently.
     float maxDepenetrationVelocity = 10.0f;
+    // Set by code, not authored: bodies sharing a nonzero assembly are parts of one figure (a
+    // ragdoll's bones). A trigger on one part is neither tested against nor reports the others;
+    // solid parts still meet as any two bodies do (a joint decides about its own two).
+    uint64_t assembly = 0;
 
     Rigidbody() = default;
     Rigidbody(const Rigidbody& other);

@@ -27,6 +27,7 @@ void SliceSystem::Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> da
     r->data = std::move(data);
     r->callback = std::move(callback);
     r->hookOwner = &owner;
+    r->frame = _world.time().frameCount;
     _queue.push_back(r);
     if (owner.asynchronously) {
         if (!_pool) _pool = std::make_unique<SliceThreadPool>(_workers);
@@ -57,8 +58,13 @@ void SliceSystem::OnObjectDestroyed(Object& o) {
 void SliceSystem::Poll() {
     if (_polling) return; // a callback that slices again is delivered by the outer loop
     _polling = true;
-    while (!_queue.empty() && _queue.front()->done.load(std::memory_order_acquire)) {
+    while (!_queue.empty()) {
         auto r = _queue.front();
+        if (!r->done.load(std::memory_order_acquire)) {
+            if (!_lockstep || r->frame >= _world.time().frameCount) break;
+            while (!r->done.load(std::memory_order_acquire))
+                std::this_thread::yield();
+        }
         _queue.pop_front();
         Deliver(*r);
     }

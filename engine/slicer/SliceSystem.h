@@ -20,6 +20,10 @@ public:
 
     // Before the first asynchronous cut; later calls are ignored.
     void SetWorkerCount(int workers);
+    // Headless runs and scenario tests: a cut asked for in one frame is delivered at the next
+    // frame's poll, the main thread waiting for its worker if need be, so what happens does not
+    // depend on how fast the worker was. Off, a result waits for the first poll after it is done.
+    void SetLockstep(bool on) { _lockstep = on; }
     void Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> data, SliceCallback callback);
     // Delivers every finished request at the head of the queue.
     void Poll();
@@ -35,6 +39,7 @@ private:
         std::unique_ptr<SliceRequestData> data;
         SliceCallback callback;
         bool sliced = false;
+        uint64_t frame = 0; // when it was asked for
         std::atomic<bool> done{false};
         // Guards the worker's call into the owner against the owner being destroyed meanwhile.
         std::mutex hookLock;
@@ -49,6 +54,7 @@ private:
     MeshCutter _mainCutter;
     int _workers;
     bool _polling = false;
+    bool _lockstep = false;
 };
 
 } // namespace Engine

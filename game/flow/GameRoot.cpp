@@ -6,6 +6,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "engine/sdk/ReviewService.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Installers.h"
+#include "game/flow/LevelConfigs.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LoadUI.h"
@@ -23,12 +25,16 @@
 #include "game/framework/GameNameInstaller.h"
 #include "game/persistence/StorageManager.h"
 #include "game/services/AdsManager.h"
+#include "game/services/FeedbackManager.h"
 #include "game/services/PublisherSdkSettings.h"
+#include "game/ui/UIUtils.h"
 
 namespace Korvel {
 namespace {
 
 constexpr const char* kItemsPrefab = "prefabs/items/Items";
+// The game feel every level shares: feedback manager, win sparkles and confetti.
+constexpr const char* kLevelFeedbackPrefab = "prefabs/flow/LevelFeedback";
 
 template <typename T>
 T LoadOr(const std::optional<T>& given, const std::filesystem::path& file) {
@@ -47,7 +53,9 @@ GameRoot::GameRoot(Engine::World& world) : _world(world) {
         if (alive.lock() && _built) AttachScene(scene);
     });
     scenes.sceneUnloaded.Add([this, alive](const std::string&, int) {
-        if (alive.lock()) DropUnloadedLevels();
+        if (!alive.lock()) return;
+        DropUnloadedLevels();
+        _global.PruneScenes();
     });
 }
 
@@ -63,6 +71,7 @@ void GameRoot::LoadSettings(const GameRootOptions& options) {
     _gameSettings = LoadOr(options.gameSettings, folder / "GameSettings.json");
     _generalSettings = LoadOr(options.generalSettings, folder / "GeneralSettings.json");
     _gameConfig = LoadOr(options.gameConfig, folder / "GameConfig.json");
+    _skinConfig = LoadOr(options.skinConfig, folder / "SkinConfig.json");
     std::error_code ec;
     if (std::filesystem::exists(folder / "PublisherSdk.json", ec))
         if (auto sdk = LoadSettingsFile<PublisherSdkSettings>(folder / "PublisherSdk.json"))
@@ -83,8 +92,7 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     game.gameSettings = _gameSettings;
     game.generalSettings = _generalSettings;
     game.InstallBindings(_global);
-    Quillon::GameName::GameInstaller framework;
-    framework.InstallBindings(_global);
+    _framework.InstallBindings(_global);
     AdsInstaller().InstallBindings(_global);
     GameExtraInstaller().InstallBindings(_global);
     Items::ItemsInstaller().InstallBindings(_global);
@@ -124,7 +132,7 @@ void GameRoot::BuildGlobal(const GameRootOptions& options) {
     _world.EndActivationBatch();
     // The debug options reach the level flow and the save data through these.
     Quillon::Lite::DebugOptions::AddGameDependencies(gameManager);
-    Quillon::Lite::DebugOptions::AddFrameworkLiteDependencies(framework.saveSystem());
+    Quillon::Lite::DebugOptions::AddFrameworkLiteDependencies(_framework.saveSystem());
 }
 
 void GameRoot::BuildLoadingScreen(Engine::Scene& scene) {
@@ -180,20 +188,60 @@ bool GameRoot::IsLevelScene(const Engine::Scene& scene) {
     return !name.empty() && err == std::errc() && end == name.data() + name.size() && value > 0;
 }
 
+bool GameRoot::IsInterfaceScene(const Engine::Scene& scene) {
+    return !IsLevelScene(scene) && scene.FindObjectOfType<UIUtils>(true);
+}
+
 Engine::Container& GameRoot::AttachScene(Engine::Scene& scene) {
-    if (!IsLevelScene(scene)) {
-        _global.Attach(scene);
-        return _global;
-    }
     DropUnloadedLevels();
+    _global.PruneScenes();
+    if (IsLevelScene(scene)) return AttachLevel(scene);
+    if (IsInterfaceScene(scene)) return AttachInterface(scene);
+    _global.Attach(scene);
+    return _global;
+}
+
+Engine::Container& GameRoot::AttachLevel(Engine::Scene& scene) {
     auto container = std::make_unique<Engine::Container>(&_global, "level " + scene.name());
     LevelInstaller installer;
     installer.gameConfig = _gameConfig;
+    installer.skinConfig = _skinConfig;
+    // The scene's own assets, already read (and checked) with the scene file.
+    if (const LevelConfigs* own = scene.FindObjectOfType<LevelConfigs>(true)) {
+        if (own->gameConfig) installer.gameConfig = *own->gameConfig;
+        if (own->skinConfig) installer.skinConfig = *own->skinConfig;
+    }
     installer.InstallBindings(*container);
     container->Attach(scene);
     container->Build();
     Engine::Container& out = *container;
-    _levels[&scene] = LevelEntry{scene.handle(), std::move(container)};
+    _levels[&scene] = LevelEntry{scene.handle(), std::move(container), false};
+    if (!scene.FindObjectOfType<FeedbackManager>(true)) AddLevelFeedback(scene);
+    return out;
+}
+
+void GameRoot::AddLevelFeedback(Engine::Scene& scene) {
+    Engine::ContentError error;
+    Engine::GameObject* feedback =
+        Engine::Resources::Load<Engine::GameObject>(_world, kLevelFeedbackPrefab, &error);
+    if (!feedback) {
+        Engine::Log::WarningF("{}; the level plays without its feedback", error.Message());
+        return;
+    }
+    // Under the camera, so the confetti bursts in view wherever the level ends.
+    Engine::Camera* camera = scene.FindObjectOfType<Engine::Camera>(true);
+    Engine::Transform* parent =
+        camera ? &camera->transform() : &scene.CreateGameObject("(level feedback)")->transform();
+    _world.Instantiate(*feedback, parent);
+}
+
+Engine::Container& GameRoot::AttachInterface(Engine::Scene& scene) {
+    auto container = std::make_unique<Engine::Container>(&_global, "interface " + scene.name());
+    UIInstaller().InstallBindings(*container);
+    container->Attach(scene);
+    container->Build();
+    Engine::Container& out = *container;
+    _levels[&scene] = LevelEntry{scene.handle(), std::move(container), true};
     return out;
 }
 
@@ -214,7 +262,14 @@ Engine::SignalBus& GameRoot::bus() { return *_global.Bus(); }
 
 Engine::Container* GameRoot::LevelContainer(const Engine::Scene& scene) const {
     auto it = _levels.find(&scene);
-    return it == _levels.end() || it->second.handle != scene.handle() ? nullptr : it->second.container.get();
+    if (it == _levels.end() || it->second.handle != scene.handle() || it->second.interface) return nullptr;
+    return it->second.container.get();
+}
+
+Engine::Container* GameRoot::InterfaceContainer(const Engine::Scene& scene) const {
+    auto it = _levels.find(&scene);
+    if (it == _levels.end() || it->second.handle != scene.handle() || !it->second.interface) return nullptr;
+    return it->second.container.get();
 }
 
 StorageManager* GameRoot::storageManager() { return _built ? _global.TryResolve<StorageManager>() : nullptr; }

@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "engine/anim/ClipPlayer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/slicer/SliceKnife.h"
 #include "game/enemies/Accessory.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/EnemyCharacter.h"
@@ -21,6 +24,7 @@
 #include "game/items/ItemsStorage.h"
 #include "game/persistence/StorageManager.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHand.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/FeedbackManager.h"
@@ -84,6 +88,10 @@ void GameInstaller::DeclareSignals(Engine::SignalBus& bus) {
     bus.Declare<LevelStatsSignal>(Policy::Optional);
 }
 
+void UIInstaller::InstallBindings(Engine::Container& container) {
+    container.Bind<UIUtils>().FromComponentInHierarchy().AsSingle();
+}
+
 void LevelInstaller::InstallBindings(Engine::Container& container) {
     container.InstallSignalBus();
     auto* analytics = container.Own(std::make_unique<AnalyticsManager>());
@@ -101,6 +109,12 @@ void LevelInstaller::InstallBindings(Engine::Container& container) {
     container.Bind<UIUtils>().FromComponentInHierarchy().AsSingle();
     container.Bind<Vantor::Player>().FromComponentInHierarchy().AsSingle();
     container.Bind<Vantor::WeaponShooter>().FromComponentInHierarchy().AsSingle();
+    // The disc's parts: its blade (kept on an inactive child until it flies), sound and trail;
+    // the rider's throwing hand below the player.
+    container.Bind<Engine::SliceKnife>().FromComponentInChildren(true).AsTransient();
+    container.Bind<Engine::AudioSource>().FromComponentSibling().AsTransient();
+    container.Bind<Engine::TrailRenderer>().FromComponentSibling().AsTransient();
+    container.Bind<Vantor::PlayerHand>().FromComponentInChildren(false).AsTransient();
     BindEnemyNeighbours(container);
     DeclareSignals(*container.Bus());
 }

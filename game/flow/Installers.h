@@ -1,10 +1,12 @@
 #pragma once
 // The installers: plain classes that fill a container with bindings and declare the signals their
 // scope owns. GameInstaller fills the global container (the bus, the global settings, the progress
-// store, the level-flow and interface signals); LevelInstaller fills each level scene's child
-// container (the level's settings and the level signals, which go with it); ItemsInstaller
-// binds the item storage and catalogue and declares the item signal. Services of other subsystems are bound
-// here as they are built.
+// store, the rating prompt, the level-flow and interface signals); AdsInstaller, GameExtraInstaller
+// and ItemsInstaller add the global part's ads manager, level loader and item services;
+// LevelInstaller fills each level scene's child container (the level's settings and services, the
+// neighbours each component is handed, and the level signals, which go with it); UIInstaller
+// serves an interface scene of its own. The framework's installer (save system, message broker,
+// haptics) is Quillon::GameName::GameInstaller.
 #include <cstdint>
 
 #include "game/enemies/SkinConfig.h"
@@ -44,9 +46,10 @@ public:
     void InstallBindings(Engine::Container& container);
 };
 
+// An interface scene of its own (not part of a level): its UIUtils.
 class UIInstaller {
 public:
-    void InstallBindings(Engine::Container&) {}
+    void InstallBindings(Engine::Container& container);
 };
 
 class LevelInstaller {
@@ -55,7 +58,8 @@ public:
     SkinConfig skinConfig;
 
     // Binds a new AnalyticsManager (injected when the container is built), the level's GameConfig
-    // and the scene's LevelManager, then declares the thirteen level signals (all optional).
+    // and SkinConfig, the scene's level services and every component's neighbours, then declares
+    // the thirteen level signals (all optional).
     void InstallBindings(Engine::Container& container);
     static void DeclareSignals(Engine::SignalBus& bus);
     static void BindEnemyNeighbours(Engine::Container& container);

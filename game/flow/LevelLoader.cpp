@@ -78,8 +78,8 @@ int LevelLoader::GetRefinedLevelToLoad(int levelToLoad) const {
 }
 
 void LevelLoader::LoadLevel(const std::string& sceneName) {
-    ShowLoading(world().GetSubsystem<Engine::SceneManager>().LoadSceneAsync(sceneName,
-                                                                            Engine::LoadSceneMode::Single));
+    // A test level played from its own file restarts from that file.
+    ShowLoading(LoadSceneAgainAsync(world().GetSubsystem<Engine::SceneManager>(), sceneName));
 }
 
 void LevelLoader::ShowLoading(std::shared_ptr<Engine::AsyncOperation> load) {

@@ -15,6 +15,7 @@
 #include "game/flow/GameSettings.h"
 #include "game/flow/GeneralSettings.h"
 #include "game/flow/LevelLoader.h"
+#include "game/flow/LevelScenes.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/StorageManager.h"
 #include "game/services/AnalyticsManager.h"
@@ -126,7 +127,7 @@ void LevelManager::LoadNext() {
     _storageManager->SetCurrentLevel(StorageManager::NextLevel(_storageManager->CurrentLevel()));
     auto& scenes = world().GetSubsystem<Engine::SceneManager>();
     std::string active = scenes.GetActiveScene().name();
-    scenes.LoadScene(active, Engine::LoadSceneMode::Single);
+    LoadSceneAgain(scenes, active);
 }
 
 void LevelManager::LoadSame() {

@@ -6,6 +6,7 @@
 #include "engine/content/ContentCache.h"
 #include "engine/content/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/slicer/SliceSystem.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/Signals.h"
 
@@ -107,6 +108,8 @@ LevelPlayResult PlayLevelScene(World& world, const std::string& scene, int maxFr
         r.error = why;
         return r;
     }
+    // A headless play does the same whatever the machine's load: each cut lands in the next frame.
+    world.GetSubsystem<SliceSystem>().SetLockstep(true);
     auto& root = world.GetSubsystem<GameRoot>();
     root.BuildGlobal();
     if (!LoadLevelScene(world, scene)) {

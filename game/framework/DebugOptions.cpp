@@ -7,6 +7,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/enemies/SkinConfig.h"
 #include "game/flow/BuildNumberContainer.h"
 #include "game/flow/GameManager.h"
 #include "game/framework/ServiceLocator.h"
@@ -43,6 +44,7 @@ DebugOptions::DebugOptions() {
     r.AddInt(
         kGameCategory, "SkipLevels", [this] { return SkipLevels(); }, [this](int v) { SetSkipLevels(v); });
     r.AddAction(kGameCategory, "SkipByLevels", [this] { SkipByLevels(); });
+    r.AddAction(kItemsCategory, "UnlockAllSkins", [] { Korvel::SkinConfig().UnlockAllSkins(); });
     r.AddAction(kFrameworkCategory, "RemoveAllSavedData", [this] { RemoveAllSavedData(); });
 }
 

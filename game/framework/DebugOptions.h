@@ -1,6 +1,7 @@
 #pragma once
 // The options page of the debug panel, one for the whole run: the build identity, a frame-rate
-// override, the "SHOWLOGS" switch, a level skip and erasing the JSON save data, all listed in
+// override, the "SHOWLOGS" switch, a level skip, unlocking every skin and erasing the JSON save
+// data, all listed in
 // registry() so the panel (or a test, or a headless tool) reaches them by name. The game and the
 // save system are handed in once the global part is built and forgotten when it goes; an action
 // whose dependency is missing logs why and changes nothing.
@@ -45,6 +46,8 @@ public:
     Engine::OptionRegistry& registry() { return _registry; }
 
     static constexpr const char* kGameCategory = "Vantor";
+    // The skin configuration's unlock of every skin (it reads nothing of the level's choice).
+    static constexpr const char* kItemsCategory = "Korvel.Items";
     static constexpr const char* kFrameworkCategory = "Framework Lite Utils";
     static constexpr const char* kBuildCategory = "Build";
     static constexpr const char* kRunCategory = "Run";

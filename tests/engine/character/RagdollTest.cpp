@@ -2,6 +2,7 @@
 // animated, freed with the motion the bones had, asleep on demand, and the setter's commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Figure.h"
 #include "support/TestWorld.h"
@@ -127,6 +129,52 @@ TEST(RagdollTest, OneVelocityForEveryBodyAndSleep) {
     EXPECT_TRUE(s.figure->GetComponent<Walker>()->enabled());
     for (Rigidbody* rb : s.ragdoll->Bodies())
         EXPECT_TRUE(rb->isKinematic);
+}
+
+namespace {
+// Remembers which figures a part's trigger and collision callbacks named.
+class PartLog : public Component {
+    DR_COMPONENT(PartLog)
+public:
+    std::vector<std::string> met;
+    void OnTriggerEnter(Collider& c) override { met.push_back(c.transform().root()->gameObject().name()); }
+    void OnCollisionEnter(const Collision& c) override {
+        met.push_back(c.collider->transform().root()->gameObject().name());
+    }
+    bool Met(const std::string& root) const { return std::find(met.begin(), met.end(), root) != met.end(); }
+};
+} // namespace
+
+// The animated parts overlap their neighbours all the time; a figure's own parts are left out of
+// each other's pairs, while another figure, a blade passing through and the floor still count.
+TEST(RagdollTest, PartsOfOneFigureLeaveEachOtherAloneAndStillMeetEverythingElse) {
+    Scene s;
+    GameObject* other = s.tw.Create("Neighbour");
+    other->transform().SetPosition({0.35f, 0, 0}); // arm in arm with the runner
+    other->AddComponent<Figure>();
+    other->AddComponent<Ragdoll>();
+    s.figure->GetComponent<Walker>()->speed = Vector3(0);
+    std::vector<PartLog*> logs;
+    for (Collider* c : s.ragdoll->Colliders())
+        logs.push_back(c->gameObject().AddComponent<PartLog>());
+    GameObject* blade = s.tw.Create("Blade");
+    blade->transform().SetPosition({-0.1f, 1.0f, -2});
+    blade->AddComponent<SphereCollider>()->isTrigger = true;
+    blade->AddComponent<Rigidbody>()->isKinematic = true;
+    for (int i = 0; i < 45; ++i) {
+        blade->transform().SetPosition(blade->transform().position() + Vector3(0, 0, 4.0f / 45));
+        s.tw.Step();
+    }
+    auto anyMet = [&](const std::string& root) {
+        return std::any_of(logs.begin(), logs.end(), [&](PartLog* l) { return l->Met(root); });
+    };
+    EXPECT_FALSE(anyMet("Runner"));
+    EXPECT_TRUE(anyMet("Neighbour"));
+    EXPECT_TRUE(anyMet("Blade"));
+    // Freed, the parts are solid and land on the floor.
+    s.ragdoll->ConvertToRagdoll();
+    s.tw.StepSeconds(2);
+    EXPECT_TRUE(anyMet("Floor"));
 }
 
 TEST(RagdollTest, BadRagdollFilesAreRefusedWithFilePointerAndExpectation) {

@@ -195,3 +195,28 @@ TEST_F(ContainerTest, BuildInjectsQueuedObjectsThenInitialisesAndTeardownDispose
 }
 
 } // namespace
+
+namespace {
+
+// A container that outlives its scenes (the global one) keeps only the live ones in its list, and
+// a scene that unloaded is never searched, pruned or not.
+TEST_F(ContainerTest, UnloadedScenesArePrunedAndNeverSearched) {
+    global.Bind<Service>().FromComponentInHierarchy().AsSingle();
+    std::vector<Engine::Scene*> made;
+    for (int i = 0; i < 3; ++i) {
+        Engine::Scene& s = tw.world().CreateScene("extra" + std::to_string(i), -1);
+        global.AddScene(s);
+        made.push_back(&s);
+    }
+    global.AddScene(*made[0]); // once only
+    EXPECT_EQ(global.sceneCount(), 3u);
+    made[2]->CreateGameObject("svc")->AddComponent<Service>()->id = 2;
+    tw.world().UnloadScene(*made[2]);
+    EXPECT_EQ(global.TryResolve<Service>(), nullptr) << "the unloaded scene's objects are gone from reach";
+    tw.world().UnloadScene(*made[0]);
+    EXPECT_EQ(global.PruneScenes(), 2u);
+    EXPECT_EQ(global.sceneCount(), 1u);
+    EXPECT_EQ(global.PruneScenes(), 0u);
+}
+
+} // namespace

@@ -238,6 +238,28 @@ TEST_F(SliceFixture, ResultsArriveInRequestOrderEvenWhenALaterOneFinishesFirst) 
                                                    "finished C cut", "callback C"}));
 }
 
+// In lockstep a cut asked for in one frame arrives at the end of the next one, however long its
+// worker takes; the same frame never waits for it.
+TEST_F(SliceFixture, InLockstepACutArrivesInTheFrameAfterItsRequestHoweverSlowItsWorker) {
+    tw.world().GetSubsystem<SliceSystem>().SetLockstep(true);
+    TestObjectSlicer* a = Crate("A", true);
+    a->gate = std::make_shared<WorkerGate>();
+    a->gate->open = false;
+    auto gate = a->gate;
+    ASSERT_TRUE(a->Slice(Plane({1, 0, 0}, 0.0f), Callback("A")));
+    tw.world().GetSubsystem<SliceSystem>().Poll(); // the request's own frame
+    EXPECT_TRUE(Entries().empty());
+    std::thread opener([gate] {
+        while (!gate->ran.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate->open = true;
+        }
+    });
+    tw.Step();
+    opener.join();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"event A", "finished A cut", "callback A"}));
+}
+
 TEST_F(SliceFixture, ResultForADestroyedObjectIsDropped) {
     tw.world().GetSubsystem<SliceSystem>().SetWorkerCount(2);
     TestObjectSlicer* a = Crate("A", true, {-5, 0, 0});

@@ -14,6 +14,7 @@
 #include "game/flow/BuildNumberContainer.h"
 #include "game/flow/GameRoot.h"
 #include "game/framework/DebugOptions.h"
+#include "game/items/ItemsStorage.h"
 #include "game/persistence/SaveSystemJson.h"
 #include "game/persistence/StorageManager.h"
 #include "support/TestWorld.h"
@@ -52,6 +53,7 @@ TEST_F(DebugOptionsTest, TheRegistryListsEveryOptionWithItsKindAndCategoryInOrde
         {"ShowLogs", OptionEntry::Kind::Bool, "Run", false},
         {"SkipLevels", OptionEntry::Kind::Int, "Vantor", false},
         {"SkipByLevels", OptionEntry::Kind::Action, "Vantor", false},
+        {"UnlockAllSkins", OptionEntry::Kind::Action, "Korvel.Items", false},
         {"RemoveAllSavedData", OptionEntry::Kind::Action, "Framework Lite Utils", false},
     };
     const auto& entries = options.registry().entries();
@@ -64,7 +66,7 @@ TEST_F(DebugOptionsTest, TheRegistryListsEveryOptionWithItsKindAndCategoryInOrde
         EXPECT_EQ(entries[i].readOnly(), want[i].readOnly);
     }
     EXPECT_EQ(options.registry().categories(),
-              (std::vector<std::string>{"Build", "Run", "Vantor", "Framework Lite Utils"}));
+              (std::vector<std::string>{"Build", "Run", "Vantor", "Korvel.Items", "Framework Lite Utils"}));
 
     // A new option is one call, and reads back through the registry.
     Engine::OptionRegistry extra;
@@ -162,6 +164,27 @@ TEST_F(DebugOptionsTest, EraseRemovesTheSaveFileAndItsDigestAndLeavesThePreferen
     DebugOptions::ForgetDependencies();
     EXPECT_TRUE(fs::exists(fs::path(data.path()) / "prefs.db"));
     EXPECT_EQ(Engine::Prefs::GetInt("LEVELKEY"), 7);
+}
+
+// The skin configuration's unlock reaches the player's item store of the running game.
+TEST_F(DebugOptionsTest, UnlockAllSkinsUnlocksEverySkinOfTheLiveItemStoreOnly) {
+    options.registry().Find("UnlockAllSkins")->action();
+    EXPECT_TRUE(Engine::Log::Contains("no item store is alive", Engine::LogLevel::Warning));
+
+    Build();
+    Korvel::Items::ItemsStorage* storage = nullptr;
+    for (const auto& scene : tw.world().Scenes())
+        if (!storage) storage = scene->FindObjectOfType<Korvel::Items::ItemsStorage>();
+    ASSERT_NE(storage, nullptr) << "the global part holds the item store";
+    auto locked = [&] {
+        int n = 0;
+        for (const auto& d : storage->LoadItemsData())
+            n += d.itemLocked;
+        return n;
+    };
+    ASSERT_GT(locked(), 0) << "a fresh player owns only the first skins";
+    options.registry().Find("UnlockAllSkins")->action();
+    EXPECT_EQ(locked(), 0);
 }
 
 TEST_F(DebugOptionsTest, WithoutTheGameOrASaveSystemTheActionsSayWhyAndChangeNothing) {

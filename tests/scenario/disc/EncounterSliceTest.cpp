@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/render/Camera.h"
+#include "engine/slicer/SliceSystem.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/Enemy.h"
 #include "game/flow/GameRoot.h"
@@ -38,6 +39,8 @@ TEST(DiscEncounter, TapsAtTheEnemiesSliceThemInSignalOrderAndTheRiderRidesOn) {
     TempDir data;
     DataFolder::Set(data.path());
     World world;
+    // Every cut lands in the frame after it, however busy the machine is.
+    world.GetSubsystem<SliceSystem>().SetLockstep(true);
     auto& root = world.GetSubsystem<Korvel::GameRoot>();
     root.BuildGlobal();
     Scene* scene = world.GetSubsystem<SceneManager>().LoadSceneFile(kScene);

@@ -7,6 +7,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/slicer/SliceSystem.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/enemies/EnemyCharacter.h"
 #include "game/enemies/EnemyShootable.h"
@@ -29,6 +30,8 @@ class EncounterLevel {
 public:
     EncounterLevel() {
         DataFolder::Set(data.path());
+        // Every cut lands in the frame after it, however busy the machine is.
+        world.GetSubsystem<SliceSystem>().SetLockstep(true);
         auto& root = world.GetSubsystem<Korvel::GameRoot>();
         root.BuildGlobal();
         Scene* scene = Korvel::LoadLevelScene(world, kScene);
@@ -41,7 +44,10 @@ public:
             this, [this](const Korvel::LevelCompleteSignal&) { completed = true; });
         bus.Subscribe<Korvel::ProgressUpdateSignal>(
             this, [this](const Korvel::ProgressUpdateSignal& s) { progress = s.Progress; });
-        if (scene) level = root.LevelContainer(*scene)->Bus();
+        if (scene) {
+            level = root.LevelContainer(*scene)->Bus();
+            levelScene = scene->handle();
+        }
         level->Subscribe<GameSignals::EnemiesTriggerCompleteSignal>(
             this, [this](const GameSignals::EnemiesTriggerCompleteSignal&) { ++encountersDone; });
         level->Subscribe<GameSignals::PlayerGetsHitSignal>(
@@ -56,7 +62,8 @@ public:
     }
     ~EncounterLevel() {
         world.GetSubsystem<Korvel::GameRoot>().bus().UnsubscribeAll(this);
-        if (level) level->UnsubscribeAll(this);
+        // A failed level restarts at once: its bus went with the old scene, subscriptions and all.
+        if (level && world.ActiveScene().handle() == levelScene) level->UnsubscribeAll(this);
     }
 
     // Steps until the level ends or `seconds` pass, calling `onArrive` once for each encounter the
@@ -65,6 +72,8 @@ public:
         std::vector<std::pair<EnemiesTrigger*, float>> seen;
         for (float t = 0; t < seconds && !failed && !completed; t += kStep) {
             world.Step(kStep);
+            // The level that ended may already be replaced by its restart.
+            if (failed || completed) break;
             for (EnemiesTrigger* e : encounters) {
                 if (!e->IsActive()) continue;
                 auto it = std::find_if(seen.begin(), seen.end(), [&](auto& p) { return p.first == e; });
@@ -106,6 +115,7 @@ public:
     TempDir data;
     World world;
     SignalBus* level = nullptr;
+    uint64_t levelScene = 0;
     std::vector<EnemiesTrigger*> encounters;
     bool failed = false, completed = false;
     float progress = 0;

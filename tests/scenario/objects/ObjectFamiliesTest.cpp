@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/slicer/SliceSystem.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelScenePlay.h"
@@ -63,6 +64,8 @@ struct Family {
             EXPECT_TRUE(window) << error;
         }
         world = std::make_unique<World>();
+        // Every cut lands in the frame after it, however busy the machine is.
+        world->GetSubsystem<SliceSystem>().SetLockstep(true);
         if (window) world->GetSubsystem<RenderSystem>().SetDevice(&window->device());
         auto& root = world->GetSubsystem<Korvel::GameRoot>();
         root.BuildGlobal();
