@@ -23,8 +23,8 @@ struct Outcome {
 };
 
 Outcome Discrail(const std::string& args) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " DISCRAIL_BIN " " + args +
-                          " 2>/dev/null";
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " DISCRAIL_BIN " " + args + " 2>/dev/null";
     Outcome r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -56,7 +56,7 @@ TEST(AutoplayCommand, TheSkyBotLosesEveryLevelFromTheFourthOnToItsEnemies) {
 #endif
     TempDir fails;
     Outcome r = Discrail("--headless --autoplay --bot sky --seed 1 --levels 4-" + std::to_string(last) +
-                    " --fail-replays '" + fails.path() + "'");
+                         " --fail-replays '" + fails.path() + "'");
     EXPECT_EQ(r.code, 1) << r.output;
     std::regex line(R"(^level=(\d+) outcome=(\w+) kills=(\d+) score=(-?\d+) discs=(\d+) time=([\d.]+)$)");
     int seen = 0;
@@ -73,7 +73,8 @@ TEST(AutoplayCommand, TheSkyBotLosesEveryLevelFromTheFourthOnToItsEnemies) {
         EXPECT_EQ(m[3], "0") << "no kill";
         EXPECT_EQ(m[5], "0") << "the sky holds nothing to throw a disc at";
         EXPECT_LT(std::stod(m[6]), 120) << "the level is lost in its first encounters, not timed out";
-        EXPECT_TRUE(std::filesystem::exists(fails.File("fail-seed1-repeat1-level" + std::string(m[1]) + ".json")))
+        EXPECT_TRUE(
+            std::filesystem::exists(fails.File("fail-seed1-repeat1-level" + std::string(m[1]) + ".json")))
             << "the failure's replay";
         ++seen;
     }
