@@ -423,10 +423,26 @@ std::optional<BotTap> AutoplayBot::Play(World& world, bool started) {
     const double now = world.time().realtime;
     const int w = Screen::width(), h = Screen::height();
     if (_kind == BotKind::Sky) {
-        // High in the sky, away from every button: it starts the level and hits nothing.
         if (now - _lastTap < 0.5) return std::nullopt;
+        // A point whose ray meets nothing a tap can aim at, away from every button: it starts
+        // the level and throws no disc.
+        Camera* camera = Camera::main();
+        auto* shooter = _player ? _player->GetWeaponShooter() : nullptr;
         Vector2 at{w * 0.5f, h * 0.93f};
-        if (world.GetSubsystem<UI::UISystem>().IsPointerOverUIObject(at)) at = Vector2(w * 0.3f, h * 0.88f);
+        bool found = false;
+        for (float fy = 0.97f; fy > 0.5f && !found; fy -= 0.04f)
+            for (float fx : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f}) {
+                Vector2 p{w * fx, h * fy};
+                if (world.GetSubsystem<UI::UISystem>().IsPointerOverUIObject(p)) continue;
+                RaycastHit hit;
+                if (camera && shooter &&
+                    Physics::Raycast(camera->ScreenPointToRay(p), hit, Vantor::WeaponShooter::kRayLength,
+                                     shooter->clickableMask))
+                    continue;
+                at = p;
+                found = true;
+                break;
+            }
         _lastTap = now;
         BotTap tap;
         tap.kind = started ? BotTap::Kind::Sky : BotTap::Kind::Start;
