@@ -1,6 +1,7 @@
 // `discrail --autoplay` as a player runs it: the sky bot, which taps only the empty sky, loses every
-// level from the fourth on, so no level is won by doing nothing. It throws no disc, so what gets
-// the rider is a runner or a shot (a shot at a hostage too), never a cut of the player's own.
+// level from the fourth on, so no level is won by doing nothing. Its discs fly off over everything
+// (a level's tap catcher takes any tap) and cut nobody, so what gets the rider is a runner or a
+// shot (a shot at a hostage too), never a cut of the player's own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,8 +71,7 @@ TEST(AutoplayCommand, TheSkyBotLosesEveryLevelFromTheFourthOnToItsEnemies) {
         SCOPED_TRACE(text);
         EXPECT_EQ(std::stoi(m[1]), 4 + seen) << "the levels in order";
         EXPECT_EQ(m[2], "fail");
-        EXPECT_EQ(m[3], "0") << "no kill";
-        EXPECT_EQ(m[5], "0") << "the sky holds nothing to throw a disc at";
+        EXPECT_EQ(m[3], "0") << "no kill: the discs went over everyone";
         EXPECT_LT(std::stod(m[6]), 120) << "the level is lost in its first encounters, not timed out";
         EXPECT_TRUE(
             std::filesystem::exists(fails.File("fail-seed1-repeat1-level" + std::string(m[1]) + ".json")))
