@@ -59,9 +59,9 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
     Engine::World world;
     auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
     renderer.SetDevice(&window->device());
-    // Backgrounding or quitting may be the last moment the app runs: flush the save file at once
-    // (on the main thread, between frames), and wait for the preferences' writer thread to put
-    // what it holds on disk. A failed save is logged and the game goes on.
+    // Backgrounding or quitting may be the last moment the app runs: save the save file at once
+    // and wait for the preferences' and the save file's writer threads to put what they hold on
+    // disk. A failed save is logged and the game goes on.
     window->lifecycle().onSave.Add([&world] {
         Engine::SqliteDb::FlushAll();
         auto* root = world.FindSubsystem<Korvel::GameRoot>();

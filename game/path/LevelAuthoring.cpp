@@ -279,11 +279,18 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
             if (std::string why = RunLevelCheck(scene, file, cmd.substr(std::min(cmd.size(), size_t{12})));
                 !why.empty())
                 return Fail(o.file, why);
-        } else if (cmd == "gems-init-default") {
+        } else if (cmd == "gems-init-default" || cmd == "gems-generate") {
             auto generators = scene.FindObjectsOfType<GemGenerator>(true);
             if (generators.empty()) return Fail(o.file, "no GemGenerator in the file");
-            for (GemGenerator* g : generators)
+            for (GemGenerator* g : generators) {
                 g->InitWithDefault();
+                if (cmd == "gems-generate") {
+                    if (!g->currencyPrefab)
+                        return Fail(o.file,
+                                    "GemGenerator '" + g->gameObject().name() + "' has no currencyPrefab");
+                    g->Generate();
+                }
+            }
         } else {
             return Fail(
                 o.file,
@@ -291,7 +298,7 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
                     "' (setup-tile, add-nodes-and-trigger, default-setup, generate-connectors, "
                     "create-path, ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders, "
                     "ragdoll-update-joints, ragdoll-change-masses:FACTOR, ragdoll-delete-all, "
-                    "gems-init-default, level-check:RECORD, " +
+                    "gems-init-default, gems-generate, level-check:RECORD, " +
                     Vantor::kEnemyCommandList + ")");
         }
     }

@@ -99,6 +99,25 @@ TEST(CommandLine, BadValuesAreRefusedAtOnceWithExitCodeTwo) {
     }
 }
 
+// A bare --help is answered by the launcher without starting the game program; it must be the
+// very text the game prints, naming the program as it was started.
+TEST(CommandLine, TheQuickHelpIsTheGamesOwnHelp) {
+    auto run = [](const std::string& args) {
+        std::string out;
+        FILE* pipe = popen((std::string(DISCRAIL_BIN) + " " + args + " 2>&1").c_str(), "r");
+        if (!pipe) return out;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << args;
+        return out;
+    };
+    const std::string game = Discrail({"--help"}).output; // not bare: the game program answers
+    ASSERT_NE(game.find("Usage: " DISCRAIL_BIN " [OPTIONS]"), std::string::npos) << game;
+    EXPECT_EQ(run("--help"), game);
+    EXPECT_EQ(run("-h"), game);
+}
+
 TEST(CommandLine, HelpListsTheOptionsThatWorkAndTheirTrueDefaults) {
     Outcome r = Discrail({"--help"});
     EXPECT_EQ(r.code, 0);
