@@ -231,8 +231,9 @@ TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads)
 
 // Coins along the track: the rider's sensor takes each one it rides through, and the counter
 // credits each once, when its icon lands; a coin beside the way stays.
+// On the test track, whose empty encounters let the ride go on without a fight.
 TEST_F(LevelScreens, TheRiderPicksUpTheCoinsOnItsWayAndEachPaysOneCoin) {
-    Start("1");
+    Start("scenes/test/track.json");
     GameObject* prefab = Resources::Load<GameObject>(world(), "prefabs/pickups/Coin", nullptr);
     ASSERT_NE(prefab, nullptr);
     auto* rider = Find<Vantor::PathFollower>();
