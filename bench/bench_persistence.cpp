@@ -1,13 +1,14 @@
 // Durable write rates of the player-data stores: one preference, one key-value record, one save-file
-// value per iteration, each committed to disk (fsync) before the next (the stores in prefs.db write
-// on their own thread; Flush waits for it). items_per_second is writes/s of wall-clock time, since
-// a durable write mostly waits for the disk. BM_PrefsSetIntCallerOnly is what the calling thread
-// (a frame) pays for one preference write.
+// value per iteration, each committed to disk (fsync) before the next (the stores write on their
+// own threads; Flush waits for them). items_per_second is writes/s of wall-clock time, since
+// a durable write mostly waits for the disk. The CallerOnly figures are what the calling thread
+// (a frame) pays for one write; the save file also writes on a thread of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,19 +92,47 @@ void BM_SaveFileSetValue(benchmark::State& state) {
     options.useHash = state.range(0) != 0;
     Quillon::Lite::SaveSystemJson save(options);
     bool on = false;
-    for (auto _ : state)
+    for (auto _ : state) {
         save.SetValue("HAPTICS_ON", on = !on, Quillon::Lite::SaveMode::Force);
+        save.Flush();
+    }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(options.useHash ? "with digest file" : "no digest (the game's setting)");
 }
 BENCHMARK(BM_SaveFileSetValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// What the calling thread (a frame: the settings view closing) pays for one save-file write.
+void BM_SaveFileSetValueCallerOnly(benchmark::State& state) {
+    ScratchFolder dir;
+    Quillon::Lite::SaveSystemJson::Options options;
+    options.folder = dir.path;
+    options.useHash = false;
+    Quillon::Lite::SaveSystemJson save(options);
+    bool on = false;
+    for (auto _ : state) {
+        save.SetValue("HAPTICS_ON", on = !on, Quillon::Lite::SaveMode::Force);
+        state.PauseTiming();
+        save.Flush(); // each write finds the writer idle, as a frame's does
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SaveFileSetValueCallerOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // The frame that completes level 1, and the frames right after it (the win screen comes up and
 // the progress is written): the longest of them against a riding frame's median. The level is
 // played headless on the fixed step, so the figure is the main thread's work, GPU excluded.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+// Wall time shows what a player would feel; on a shared machine it also holds time the thread
+// was not running at all, so the main thread's own CPU time per frame is reported beside it.
 void BM_LevelCompleteFrame(benchmark::State& state) {
-    double worstMs = 0, medianMs = 0;
-    std::vector<double> worstOfEach;
+    double worstMs = 0, worstCpuMs = 0;
+    std::vector<double> worstOfEach, worstCpuOfEach, ridingMedians;
     for (auto _ : state) {
         ScratchFolder dir;
         Engine::DataFolder::Set(dir.path);
@@ -123,15 +152,18 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
         std::vector<double> riding;
         int after = -1;
-        double worst = 0;
+        double worst = 0, worstCpu = 0;
         for (int frame = 0; frame < 45 * 120 && after < 45; ++frame) {
             auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuMs();
             world.Step(step);
+            const double cpu = ThreadCpuMs() - c0;
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (complete && after < 0) after = 0;
             if (after >= 0) {
                 worst = std::max(worst, ms);
+                worstCpu = std::max(worstCpu, cpu);
                 ++after;
             } else {
                 riding.push_back(ms);
@@ -144,18 +176,24 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         }
         std::sort(riding.begin(), riding.end());
         worstMs = std::max(worstMs, worst);
+        worstCpuMs = std::max(worstCpuMs, worstCpu);
         worstOfEach.push_back(worst);
-        medianMs = riding.empty() ? 0 : riding[riding.size() / 2];
+        worstCpuOfEach.push_back(worstCpu);
+        ridingMedians.push_back(riding.empty() ? 0 : riding[riding.size() / 2]);
         Engine::Prefs::Close();
     }
     // The worst frame of all runs, and the middle one of each run's worst.
-    std::sort(worstOfEach.begin(), worstOfEach.end());
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
     state.counters["completion_worst_frame_ms"] = worstMs;
-    state.counters["completion_worst_frame_median_ms"] =
-        worstOfEach.empty() ? 0 : worstOfEach[worstOfEach.size() / 2];
-    state.counters["riding_median_frame_ms"] = medianMs;
+    state.counters["completion_worst_frame_median_ms"] = median(worstOfEach);
+    state.counters["completion_worst_frame_cpu_ms"] = worstCpuMs;
+    state.counters["completion_worst_frame_cpu_median_ms"] = median(worstCpuOfEach);
+    state.counters["riding_median_frame_ms"] = median(ridingMedians);
 }
-BENCHMARK(BM_LevelCompleteFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LevelCompleteFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 } // namespace
 

@@ -3,8 +3,10 @@
 // systems. Reports frames per second (wall clock, GPU finished every frame), milliseconds of
 // main-thread CPU per frame, draw calls and triangles drawn. The floor run draws the same
 // triangles as one mesh in one draw call with the same toon shader: what the rasteriser itself
-// allows, to compare the level run against. The null-device run shows what the engine costs on
-// the CPU (collecting, sorting, particles) without GL; it has no frame rate to report.
+// allows, to compare the level run against. The props stand under a StaticBatchRoot, as a
+// level's scenery does (merged per material and cell); the unbatched run draws each prop on its
+// own. The null-device run shows what the engine costs on the CPU (collecting, sorting,
+// particles) without GL; it has no frame rate to report.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/StaticBatchRoot.h"
 
 using namespace Engine;
 
@@ -45,7 +48,8 @@ MaterialPtr Toon(Color c, float outline) {
     return m;
 }
 
-size_t BuildLevelScene(World& world) {
+// `staticProps`: the props stand under a StaticBatchRoot, as a level's scenery does.
+size_t BuildLevelScene(World& world, bool staticProps = true) {
     auto& s = world.GetSubsystem<RenderSystem>().settings();
     s.skybox = Material::Create("Skybox");
     s.fog = true;
@@ -72,8 +76,10 @@ size_t BuildLevelScene(World& world) {
     MeshPtr props[3] = {MeshBuilder::Box({1, 1, 1}), MeshBuilder::Cylinder(0.4f, 1.5f, 20),
                         MeshBuilder::Sphere(0.5f, 16, 12)};
     MaterialPtr propMats[2] = {Toon({0.6f, 0.7f, 0.9f, 1}, 0.0f), Toon({0.95f, 0.6f, 0.4f, 1}, 0.02f)};
+    GameObject* scenery = world.CreateGameObject("Scenery");
+    if (staticProps) scenery->AddComponent<StaticBatchRoot>();
     for (int i = 0; i < 200; ++i) {
-        GameObject* p = world.CreateGameObject("Prop");
+        GameObject* p = world.CreateGameObject("Prop", &scenery->transform());
         p->transform().SetPosition({(i % 20 - 9.5f) * 1.6f, (i % 3) * 0.5f, 2 + (i / 20) * 4.0f});
         p->AddComponent<MeshRenderer>(props[i % 3], propMats[i % 2]);
         triangles += props[i % 3]->triangleCount();
@@ -153,7 +159,9 @@ void Report(benchmark::State& state, double wall, double cpu, size_t sceneTriang
     state.counters["draw_calls"] = double(dev.stats().meshDraws + dev.stats().dynamicDraws);
 }
 
-void RenderOnGl(benchmark::State& state, bool floor) {
+enum class Run { Level, LevelUnbatched, Floor };
+
+void RenderOnGl(benchmark::State& state, Run run) {
     Log::SetConsole(false);
     WindowOptions o;
     o.width = int(state.range(0));
@@ -171,8 +179,8 @@ void RenderOnGl(benchmark::State& state, bool floor) {
     {
         World world;
         world.GetSubsystem<RenderSystem>().SetDevice(&window->device());
-        tris = BuildLevelScene(world);
-        if (floor) BakeIntoOneMesh(world);
+        tris = BuildLevelScene(world, run == Run::Level);
+        if (run == Run::Floor) BakeIntoOneMesh(world);
         for (int i = 0; i < kWarmupFrames; ++i) { // uploads, particles up to their steady count
             window->BeginFrame();
             world.Step(1.0f / 60);
@@ -196,7 +204,7 @@ void RenderOnGl(benchmark::State& state, bool floor) {
     }
 }
 
-void BM_RenderLevel_GL(benchmark::State& state) { RenderOnGl(state, false); }
+void BM_RenderLevel_GL(benchmark::State& state) { RenderOnGl(state, Run::Level); }
 BENCHMARK(BM_RenderLevel_GL)
     ->Args({540, 960})
     ->Args({1080, 1920})
@@ -204,7 +212,16 @@ BENCHMARK(BM_RenderLevel_GL)
     ->UseRealTime()
     ->MinTime(3.0);
 
-void BM_RenderFloor_OneDraw_GL(benchmark::State& state) { RenderOnGl(state, true); }
+// The same level with every prop drawn on its own.
+void BM_RenderLevelUnbatched_GL(benchmark::State& state) { RenderOnGl(state, Run::LevelUnbatched); }
+BENCHMARK(BM_RenderLevelUnbatched_GL)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+void BM_RenderFloor_OneDraw_GL(benchmark::State& state) { RenderOnGl(state, Run::Floor); }
 BENCHMARK(BM_RenderFloor_OneDraw_GL)
     ->Args({540, 960})
     ->Args({1080, 1920})

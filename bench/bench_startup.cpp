@@ -1,6 +1,7 @@
 // Start-up costs:
-//  - ProcessStartHelp: `discrail --help` spawned and waited for, wall clock: what the dynamic
-//    loader and static initialisers cost before the game does anything.
+//  - ProcessStartHelp: `discrail --help` spawned and waited for, wall clock: the launcher answers
+//    it. ProcessStartHelpGameProgram: the same asked of the game program, which first loads its
+//    shared libraries and runs its static initialisers.
 //  - HeadlessBootToLevel1: the game booted headless on its fixed 1/45 s step, from the boot scene
 //    (splash included) to the first frame of level 1 that takes a tap; wall clock of that work.
 //  - ColdStartLevel1: the same boot stepped on real time as the window build does, measured from
@@ -36,12 +37,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::filesystem::path GameBinary() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "discrail";
+std::filesystem::path AppBinary(const char* name) {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / name;
 }
 
-void BM_ProcessStartHelp(benchmark::State& state) {
-    std::string bin = GameBinary().string();
+void ProcessStartHelp(benchmark::State& state, const char* name) {
+    std::string bin = AppBinary(name).string();
     if (!std::filesystem::exists(bin)) {
         state.SkipWithError(("no game binary at " + bin).c_str());
         return;
@@ -61,7 +62,12 @@ void BM_ProcessStartHelp(benchmark::State& state) {
     }
     posix_spawn_file_actions_destroy(&actions);
 }
+// What a player's `discrail --help` costs: the launcher answers it.
+void BM_ProcessStartHelp(benchmark::State& state) { ProcessStartHelp(state, "discrail"); }
 BENCHMARK(BM_ProcessStartHelp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The game program answering it itself, after loading all its shared libraries.
+void BM_ProcessStartHelpGameProgram(benchmark::State& state) { ProcessStartHelp(state, "discrail-game"); }
+BENCHMARK(BM_ProcessStartHelpGameProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 struct ScratchData {
     std::filesystem::path path;

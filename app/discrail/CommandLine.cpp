@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "game/autoplay/Replay.h"
 #include "game/flow/LevelScenePlay.h"
 
 namespace DiscRail {
@@ -59,6 +60,21 @@ std::string ScreenshotProblem(const std::string& file) {
     return {};
 }
 
+// "A-B" or "N": whole numbers, 1 <= A <= B.
+std::string ParseLevelRange(const std::string& text, int& first, int& last) {
+    auto number = [](const std::string& part, int& out) {
+        if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoi(part);
+        return out >= 1;
+    };
+    size_t dash = text.find('-');
+    std::string a = text.substr(0, dash), b = dash == std::string::npos ? a : text.substr(dash + 1);
+    if (!number(a, first) || !number(b, last) || last < first)
+        return "expected a range of levels A-B with 1 <= A <= B (or one level N), got " + text;
+    return {};
+}
+
 } // namespace
 
 int ParseCommandLine(int argc, char** argv, RunOptions& o) {
@@ -91,9 +107,43 @@ int ParseCommandLine(int argc, char** argv, RunOptions& o) {
             ->type_name("NAME");
     auto* sample = app.add_flag("--ui-sample", o.uiSample, "show the interface sample screen");
     auto* demo = app.add_flag("--demo", o.demo, "show the renderer demonstration scene instead of the game");
+    auto* autoplay = app.add_flag("--autoplay", o.autoplay,
+                                  "let the bot play --levels through the real game (taps at screen points); "
+                                  "one line per level and a summary, exit 0 only if every level was won");
+    std::string levels;
+    auto* levelRange = app.add_option("--levels", levels, "the levels the bot plays, A-B or N (default 1)")
+                           ->type_name("A-B")
+                           ->needs(autoplay);
+    auto* repeat = app.add_option("--repeat", o.repeat, "play the range R times in one run (default 1)")
+                       ->type_name("R")
+                       ->check(AtLeast(1, "a number of repeats of at least 1"))
+                       ->needs(autoplay);
+    auto* bot = app.add_option("--bot", o.bot,
+                               "how the bot plays: smart (to win) or sky (taps the empty sky, never aims)")
+                    ->type_name("KIND")
+                    ->check(CLI::IsMember({"smart", "sky"}))
+                    ->needs(autoplay);
+    app.add_option("--record", o.record, "write the run's seed, build and every tap with its frame to FILE")
+        ->type_name("FILE")
+        ->needs(autoplay);
+    auto* replay = app.add_option("--replay", o.replay,
+                                  "play the taps of a recorded run again (its seed, levels and frame step)")
+                       ->type_name("FILE");
+    app.add_option("--fail-replays", o.failReplays,
+                   "folder for the replay of each level the bot fails (default: discrail-replays in the "
+                   "temporary folder)")
+        ->type_name("DIR");
     shot->excludes(headless);
     level->excludes(sample)->excludes(demo);
     sample->excludes(demo);
+    levelRange->excludes(level);
+    autoplay->excludes(sample)->excludes(demo)->excludes(replay);
+    replay->excludes(level)
+        ->excludes(sample)
+        ->excludes(demo)
+        ->excludes(levelRange)
+        ->excludes(repeat)
+        ->excludes(bot);
 
     try {
         app.parse(argc, argv);
@@ -105,6 +155,37 @@ int ParseCommandLine(int argc, char** argv, RunOptions& o) {
     if (!o.screenshot.empty()) {
         if (std::string why = ScreenshotProblem(o.screenshot); !why.empty()) {
             std::fprintf(stderr, "discrail: --screenshot: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    if (o.autoplay && o.levelScene.empty()) {
+        if (std::string why = ParseLevelRange(levels.empty() ? "1" : levels, o.firstLevel, o.lastLevel);
+            !why.empty()) {
+            std::fprintf(stderr, "discrail: --levels: %s\n", why.c_str());
+            return 2;
+        }
+        Engine::World probe;
+        for (int n = o.firstLevel; n <= o.lastLevel; ++n)
+            if (std::string why = Korvel::CheckLevelScene(probe, std::to_string(n)); !why.empty()) {
+                std::fprintf(stderr, "discrail: --levels: level %d: %s\n", n, why.c_str());
+                return 2;
+            }
+    }
+    if (!o.replay.empty()) {
+        std::string why;
+        if (!Korvel::Autoplay::ReadReplay(o.replay, why)) {
+            std::fprintf(stderr, "discrail: --replay: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    if ((o.autoplay || !o.replay.empty()) && !o.dataDir.empty()) {
+        // A run repeats only from a new player's data; it never plays over someone's progress.
+        std::error_code ec;
+        if (std::filesystem::exists(o.dataDir, ec) && !std::filesystem::is_empty(o.dataDir, ec)) {
+            std::fprintf(stderr,
+                         "discrail: --data-dir: %s is not empty; the bot starts from a new player's data "
+                         "(give an empty or new folder, or none for a temporary one)\n",
+                         o.dataDir.c_str());
             return 2;
         }
     }

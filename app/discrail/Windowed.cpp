@@ -38,7 +38,8 @@ int RunWindowed(const RunOptions& o) {
     return RunWindowed(o, [](Engine::World& world) { world.GetSubsystem<Korvel::GameRoot>().Boot(); });
 }
 
-int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& build) {
+int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& build,
+                const FrameHooks& hooks) {
     if (!o.dataDir.empty()) Engine::DataFolder::Set(o.dataDir);
     Engine::Random::InitState(o.seed);
     bool shot = !o.screenshot.empty();
@@ -58,9 +59,9 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
     Engine::World world;
     auto& renderer = world.GetSubsystem<Engine::RenderSystem>();
     renderer.SetDevice(&window->device());
-    // Backgrounding or quitting may be the last moment the app runs: flush the save file at once
-    // (on the main thread, between frames), and wait for the preferences' writer thread to put
-    // what it holds on disk. A failed save is logged and the game goes on.
+    // Backgrounding or quitting may be the last moment the app runs: save the save file at once
+    // and wait for the preferences' and the save file's writer threads to put what they hold on
+    // disk. A failed save is logged and the game goes on.
     window->lifecycle().onSave.Add([&world] {
         Engine::SqliteDb::FlushAll();
         auto* root = world.FindSubsystem<Korvel::GameRoot>();
@@ -87,16 +88,19 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
             continue;
         }
         double start = Now();
-        float dt = shot ? o.step : pacer.NextDelta(start, life.TakeResumed());
+        float dt = shot || hooks.fixedStep ? o.step : pacer.NextDelta(start, life.TakeResumed());
+        const bool fast = hooks.fast && hooks.fast();
         // A save asked for from another thread (a phone going to the background) waits for this.
         std::optional<Engine::Lifecycle::FrameScope> frameScope(std::in_place, life);
         window->BeginFrame();
         // A scripted tap (screenshots and demonstrations of play) lands in the middle of the screen.
         if (o.tapAtFrame > 0 && frame + 1 == o.tapAtFrame)
             Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
-        renderer.enabled = shot || life.shouldRender();
+        renderer.enabled = (shot || life.shouldRender()) && !fast;
+        if (hooks.before) hooks.before();
         world.Step(dt);
         ++frame;
+        const bool going = !hooks.after || hooks.after();
         if (shot && frame >= o.screenshotFrame) {
             Engine::Image img = window->device().ReadPixels();
             std::string err;
@@ -112,10 +116,13 @@ int RunWindowed(const RunOptions& o, const std::function<void(Engine::World&)>& 
         if (renderer.enabled) window->Present();
         frameScope.reset();
         if (o.frames > 0 && frame >= o.frames) break;
+        if (!going) break;
+        if (fast) continue;
         double wait = Engine::FramePacer::WaitSeconds(start, Now(), world.time().targetFrameRate,
                                                       window->vsync() != Engine::VsyncMode::Off);
         if (wait > 0) SDL_Delay(Uint32(wait * 1000.0));
     }
+    if (hooks.end) hooks.end();
     return result;
 }
 

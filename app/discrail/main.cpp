@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
         std::puts("discrail: no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless");
         o.headless = true;
     }
+    if (o.autoplay || !o.replay.empty()) return DiscRail::RunAutoplay(o);
     return o.headless ? DiscRail::RunHeadless(o) : DiscRail::RunWindowed(o);
 }

@@ -17,6 +17,7 @@ struct LogState {
     std::shared_ptr<spdlog::logger> console;
     std::shared_ptr<spdlog::logger> file;
     bool consoleOn = true;
+    size_t totals[3] = {0, 0, 0};
 
     LogState() {
         console = spdlog::stderr_color_mt("discrail");
@@ -36,6 +37,7 @@ void Write(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(s.mutex);
         s.entries.push_back({level, std::string(text)});
+        ++s.totals[static_cast<int>(level)];
         if (s.entries.size() > kMemoryCapacity) s.entries.pop_front();
         if (s.consoleOn) console = s.console;
         file = s.file;
@@ -88,6 +90,12 @@ size_t Log::Count(LogLevel level) {
     for (auto& e : s.entries)
         n += e.level == level;
     return n;
+}
+
+size_t Log::Total(LogLevel level) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.totals[static_cast<int>(level)];
 }
 
 void Log::SetConsole(bool on) {

@@ -41,6 +41,8 @@ public:
     static bool Contains(std::string_view needle, LogLevel level);
     static bool Contains(std::string_view needle);
     static size_t Count(LogLevel level);
+    // Every entry of that level written since the start, including those the ring has dropped.
+    static size_t Total(LogLevel level);
 
     // Console output off keeps test runs readable; the memory sink always records.
     static void SetConsole(bool on);

@@ -13,6 +13,7 @@
 #include "engine/render/ScreenPass.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/StaticBatchRoot.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace Engine {
@@ -196,6 +197,8 @@ REGISTER_COMPONENT(MeshRenderer) {
         [](MeshRenderer& r, MeshPtr m) { r.SetMesh(std::move(m)); });
     fields.Add("cutMaterial", &MeshRenderer::cutMaterial);
 }
+
+REGISTER_COMPONENT(StaticBatchRoot) { fields.Add("cellSize", &StaticBatchRoot::cellSize); }
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
     RendererFields(fields);

@@ -33,6 +33,7 @@ void SliceSystem::Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> da
         if (!_pool) _pool = std::make_unique<SliceThreadPool>(_workers);
         _pool->Enqueue([this, r](MeshCutter& cutter) { RunCut(*r, cutter); });
     } else {
+        r->immediate = true;
         RunCut(*r, _mainCutter);
         Poll();
     }
@@ -60,10 +61,14 @@ void SliceSystem::Poll() {
     _polling = true;
     while (!_queue.empty()) {
         auto r = _queue.front();
-        if (!r->done.load(std::memory_order_acquire)) {
-            if (!_lockstep || r->frame >= _world.time().frameCount) break;
+        if (_lockstep && !r->immediate) {
+            // Never in its own frame, even when its worker was quick: only then is the frame a
+            // result arrives in the same on every machine.
+            if (r->frame >= _world.time().frameCount) break;
             while (!r->done.load(std::memory_order_acquire))
                 std::this_thread::yield();
+        } else if (!r->done.load(std::memory_order_acquire)) {
+            break;
         }
         _queue.pop_front();
         Deliver(*r);

@@ -39,7 +39,8 @@ private:
         std::unique_ptr<SliceRequestData> data;
         SliceCallback callback;
         bool sliced = false;
-        uint64_t frame = 0; // when it was asked for
+        uint64_t frame = 0;     // when it was asked for
+        bool immediate = false; // cut at once on the main thread
         std::atomic<bool> done{false};
         // Guards the worker's call into the owner against the owner being destroyed meanwhile.
         std::mutex hookLock;

@@ -93,7 +93,8 @@ void DevicePresenter::Present(const DrawList& list) {
         count = std::min(count, list.indices.size() - first);
         if (count == 0) continue;
         _scratch.clear();
-        _scratch.reserve(count);
+        // Grown geometrically: a fill that gains a triangle a frame must not reallocate each frame.
+        if (_scratch.capacity() < count) _scratch.reserve(std::max(count, _scratch.capacity() * 2));
         for (size_t i = first; i < first + count; i += 3) {
             uint32_t a = list.indices[i], b = list.indices[i + 1], c = list.indices[i + 2];
             // A stray index drops its triangle, never reads past the vertices.

@@ -116,7 +116,24 @@ std::shared_ptr<Font> Font::Open(std::string name, std::string bytes, std::strin
     return font;
 }
 
-std::shared_ptr<Font> Font::Load(const std::string& path) { return Open(path, {}, nullptr); }
+namespace {
+// Installed fonts and font files, opened once for the process: every label that asks for the same
+// face shares one, so its glyphs are rasterised once into the atlas (a face opened anew per label
+// or per world has a new id, and its glyphs are rasterised again beside the old ones).
+std::unordered_map<std::string, std::shared_ptr<Font>>& OpenFonts() {
+    static std::unordered_map<std::string, std::shared_ptr<Font>> fonts;
+    return fonts;
+}
+} // namespace
+
+std::shared_ptr<Font> Font::Load(const std::string& path) {
+    auto& fonts = OpenFonts();
+    const std::string key = "file:" + path;
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    auto font = Open(path, {}, nullptr);
+    if (font) fonts.emplace(key, font);
+    return font;
+}
 
 std::shared_ptr<Font> Font::FromMemory(std::string name, std::string bytes, std::string& error) {
     if (bytes.empty()) {
@@ -127,6 +144,9 @@ std::shared_ptr<Font> Font::FromMemory(std::string name, std::string bytes, std:
 }
 
 std::shared_ptr<Font> Font::Find(const std::string& family, const std::string& style) {
+    auto& fonts = OpenFonts();
+    const std::string key = "family:" + family + ":" + style;
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
     std::string path, matched;
     Match(style.empty() ? family : family + ":style=" + style, path, matched);
     if (path.empty()) {
@@ -138,7 +158,9 @@ std::shared_ptr<Font> Font::Find(const std::string& family, const std::string& s
         Log::ErrorF("UI font \"{}\": not installed (fontconfig offers \"{}\" instead)", family, matched);
         return nullptr;
     }
-    return Load(path);
+    auto font = Load(path);
+    if (font) fonts.emplace(key, font);
+    return font;
 }
 
 std::shared_ptr<Font> Font::Default() {

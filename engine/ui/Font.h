@@ -20,7 +20,8 @@ public:
     // The default interface font; null (with one clear logged error) when fontconfig has no font.
     static std::shared_ptr<Font> Default();
     // A family looked up through fontconfig (with a style such as "Bold" if given); null with a
-    // logged error when it is not installed.
+    // logged error when it is not installed. Found and loaded fonts are opened once per process
+    // and shared, so their glyphs are rasterised once.
     static std::shared_ptr<Font> Find(const std::string& family, const std::string& style = {});
     // A font file; null with a logged error naming the file when FreeType cannot read it.
     static std::shared_ptr<Font> Load(const std::string& path);

@@ -75,6 +75,16 @@ void Ellipse(Vector2 c, Vector2 radius, int segments, std::vector<Vector2>& pts,
     }
 }
 
+// Outline scratch lists, kept between builds: a shape whose fill or size changes every frame is
+// tessellated again every frame, and must not go to the heap for it.
+struct OutlineScratch {
+    std::vector<Vector2> pts, normals, inner, innerN;
+};
+OutlineScratch& Scratch() {
+    static thread_local OutlineScratch s;
+    return s;
+}
+
 } // namespace
 
 void BuildShape(ShapeMesh& out, const Rect& r, const ShapeParams& p) {
@@ -95,7 +105,10 @@ void BuildShape(ShapeMesh& out, const Rect& r, const ShapeParams& p) {
         if (radius <= fringe)
             return BuildShape(out, r, ShapeParams{Shape::Rectangle, 0, 0, fringe, p.pixelsPerUnit});
         int seg = (CircleSegments(radius * p.pixelsPerUnit, 12, 64) + 3) / 4;
-        std::vector<Vector2> pts, normals;
+        auto& pts = Scratch().pts;
+        auto& normals = Scratch().normals;
+        pts.clear();
+        normals.clear();
         const Vector2 corners[4] = {{r.x + r.width - radius, r.y + radius},
                                     {r.x + r.width - radius, r.y + r.height - radius},
                                     {r.x + radius, r.y + r.height - radius},
@@ -114,7 +127,8 @@ void BuildShape(ShapeMesh& out, const Rect& r, const ShapeParams& p) {
     case Shape::Circle: {
         Vector2 radius = r.size() * 0.5f;
         int seg = CircleSegments(std::max(radius.x, radius.y) * p.pixelsPerUnit, 16, 128);
-        std::vector<Vector2> pts, normals;
+        auto& pts = Scratch().pts;
+        auto& normals = Scratch().normals;
         Ellipse(r.center(), radius, seg, pts, normals);
         FillConvex(out, r.center(), pts, normals, fringe);
         return;
@@ -125,7 +139,10 @@ void BuildShape(ShapeMesh& out, const Rect& r, const ShapeParams& p) {
         if (thickness <= 0) return;
         Vector2 innerR = outerR - Vector2(thickness);
         int seg = CircleSegments(std::max(outerR.x, outerR.y) * p.pixelsPerUnit, 16, 128);
-        std::vector<Vector2> outer, outerN, inner, innerN;
+        auto& outer = Scratch().pts;
+        auto& outerN = Scratch().normals;
+        auto& inner = Scratch().inner;
+        auto& innerN = Scratch().innerN;
         Ellipse(r.center(), outerR, seg, outer, outerN);
         Ellipse(r.center(), innerR, seg, inner, innerN);
         uint32_t base = static_cast<uint32_t>(out.vertices.size());

@@ -80,6 +80,9 @@ float Text::preferredWidth() {
 float Text::preferredHeight() { return layout().height; }
 
 bool Text::OutputKey(uint64_t& key) const {
+    // Built last at a ladder size (an animation was under way): build again, so that a label come
+    // to rest is rasterised at its own size.
+    if (_atlasPixelSize != 0 && _atlasPixelSize != _lastScreenPixelSize) return false;
     uint64_t h = 1469598103934665603ull;
     HashInto(h, text);
     HashInto(h, resolvedFont());
@@ -94,14 +97,36 @@ bool Text::OutputKey(uint64_t& key) const {
     return true;
 }
 
+namespace {
+// The smallest size of the ladder 4 * 2^(k/4) that is at least `px` (so glyphs are only ever
+// drawn smaller than rasterised, never blown up); the smallest sizes are kept as they are.
+int AnimatedPixelSize(int px) {
+    if (px <= 4) return px;
+    float step = 4.0f;
+    while (std::round(step) < static_cast<float>(px))
+        step *= 1.18920712f;
+    return static_cast<int>(std::min(std::round(step), 255.0f));
+}
+} // namespace
+
 void Text::Populate(DrawBuilder& out, const Rect& rect, const Color& finalColor) {
     const TextLayout& l = layout();
     Font* f = const_cast<Font*>(_key.font);
     if (!f || l.glyphs.empty() || l.fontSize <= 0) return;
     GlyphAtlas& atlas = GlyphAtlas::Shared();
-    // Rasterise at the size the glyphs will cover on screen; element scale animations reuse it.
+    // Rasterise at the size the glyphs cover on screen, so a label at rest is pixel-sharp. While
+    // that size changes from frame to frame (a screen scaling in, a punch), the glyphs come from a
+    // ladder of sizes a quarter octave apart, shared by every animating label: otherwise each
+    // frame of the animation rasterises a whole new set of glyphs and floods the atlas.
     float rasterPx = std::round(l.fontSize * out.pixelsPerUnit);
-    int px = static_cast<int>(std::clamp(rasterPx, 1.0f, 255.0f));
+    const int screenPx = static_cast<int>(std::clamp(rasterPx, 1.0f, 255.0f));
+    // A size set once (a new font size, a screen laid out anew) is taken as it is; a second change
+    // in a row is an animation.
+    const bool changed = _lastScreenPixelSize >= 0 && screenPx != _lastScreenPixelSize;
+    const bool resting = !changed || !_sizeChangedLastBuild;
+    _sizeChangedLastBuild = changed;
+    _lastScreenPixelSize = screenPx;
+    const int px = resting ? screenPx : AnimatedPixelSize(screenPx);
     if (px != _atlasPixelSize || _atlasGeneration != atlas.generation() ||
         _atlasEntries.size() != l.glyphs.size()) {
         _atlasEntries.clear();

@@ -73,6 +73,8 @@ private:
     // Atlas entries of _layout's glyphs at one pixel size.
     std::vector<GlyphAtlas::Entry> _atlasEntries;
     int _atlasPixelSize = 0;
+    int _lastScreenPixelSize = -1; // the size the glyphs covered on screen in the last build
+    bool _sizeChangedLastBuild = false;
     uint64_t _atlasGeneration = 0;
 };
 

@@ -200,8 +200,15 @@ void UISystem::DrawGraphic(DrawBuilder& b, Graphic& g, const Element& e, const C
     out.color = c;
     out.texture = _list.commands.back().texture;
     out.atlas = out.texture == b.atlas();
+    // Grown geometrically, as a graphic whose geometry grows a little every frame (a fill) would
+    // otherwise reallocate its kept copy every frame; a graphic built once keeps its exact size.
+    const size_t vn = _list.vertices.size() - v0, in = _list.indices.size() - i0;
+    if (out.vertices.capacity() < vn && !out.vertices.empty())
+        out.vertices.reserve(std::max(vn, out.vertices.capacity() * 2));
+    if (out.indices.capacity() < in && !out.indices.empty())
+        out.indices.reserve(std::max(in, out.indices.capacity() * 2));
     out.vertices.assign(_list.vertices.begin() + std::ptrdiff_t(v0), _list.vertices.end());
-    out.indices.resize(_list.indices.size() - i0);
+    out.indices.resize(in);
     for (size_t i = i0; i < _list.indices.size(); ++i)
         out.indices[i - i0] = _list.indices[i] - static_cast<uint32_t>(v0);
 }

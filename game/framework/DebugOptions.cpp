@@ -106,6 +106,7 @@ void DebugOptions::RemoveAllSavedData() {
     // Clearing leaves a file of bare stamps (and its digest); erasing means the files go too, so
     // the next start is a fresh one. The save system writes them again on its next save.
     if (auto* json = dynamic_cast<SaveSystemJson*>(save)) {
+        json->Flush(); // the clearing write lands before the files go, not after
         std::error_code ec;
         std::filesystem::remove(json->Path(), ec);
         std::filesystem::remove(json->Path().string() + "_hash", ec);

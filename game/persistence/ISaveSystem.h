@@ -22,7 +22,8 @@
 
 namespace Quillon::Lite {
 
-// Told true when the file was written, false when the request was refused.
+// Told true when the write was taken (a store that writes in the background has it on disk by
+// its Flush), false when the request was refused.
 using SavedToFileCallback = std::function<void(bool)>;
 
 namespace Detail {
@@ -124,6 +125,9 @@ public:
     virtual bool HasKey(const std::string& key) = 0;
     virtual void SaveData(SaveMode saveMode = SaveMode::Normal,
                           SavedToFileCallback savedToFileCallback = {}) = 0;
+    // Waits until every save taken so far is on disk; false when the last one could not be written
+    // (the data is still in memory). A store that writes at once has nothing to wait for.
+    virtual bool Flush() { return true; }
 
 protected:
     // The stored JSON text, or null when the key is absent; an empty key throws.

@@ -9,7 +9,7 @@
 
 namespace Quillon::Lite {
 
-// True when the save went through (or had nothing to write under its mode).
+// True when the save is on disk (or had nothing to write under its mode); waits for the disk.
 bool SaveOrReport(ISaveSystem& save, SaveMode saveMode, std::string_view moment);
 
 } // namespace Quillon::Lite

@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "game/flow/SettingsJson.h"
+#include "game/persistence/SaveFileWriter.h"
 
 namespace Quillon::Lite {
 namespace {
@@ -40,50 +41,6 @@ std::optional<std::string> ReadAll(const fs::path& path) {
     }
     ::close(fd);
     return out;
-}
-
-[[noreturn]] void ThrowIo(const std::string& what, const fs::path& path) {
-    throw std::runtime_error("QUILLON LITE: " + what + " " + path.string() + ": " + std::strerror(errno));
-}
-
-// Replaces `path` with `bytes` so that a crash at any point leaves either the old file or the
-// new one: write a sibling temporary, push it to the disk, rename it over, then sync the folder.
-void WriteAtomically(const fs::path& path, const std::string& bytes) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowIo("cannot create", tmp);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = err;
-            ThrowIo("cannot write", tmp);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        errno = err;
-        ThrowIo("cannot flush", tmp);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        errno = err;
-        ThrowIo("cannot replace", path);
-    }
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
 }
 
 std::string Timestamp(std::chrono::system_clock::time_point when) {
@@ -133,7 +90,16 @@ SaveSystemJson::SaveSystemJson(Options options)
     if (_options.hashKey.empty()) _options.hashKey = SaveSystemSettings::Active().hashKey;
     if (!_options.now) _options.now = [] { return std::chrono::system_clock::now(); };
     _path = _options.folder / _fileName;
+    // A save of this file that another store of this process posted is read back, not raced.
+    SaveFileWriter::Shared().WaitForFile(_path);
     Load();
+}
+
+SaveSystemJson::~SaveSystemJson() { Flush(); }
+
+bool SaveSystemJson::Flush() {
+    if (_lastTicket) SaveFileWriter::Shared().WaitFor(_lastTicket);
+    return _lastWriteOk->load();
 }
 
 SaveSystemJson::SaveSystemJson(std::string fileName, bool saveCooldown, float saveCooldownFrequency,
@@ -228,7 +194,7 @@ void SaveSystemJson::KeepMalformedCopy(const std::string& bytes, const std::stri
         }
     }
     try {
-        WriteAtomically(aside, bytes);
+        WriteFileAtomically(aside, bytes);
         Engine::Log::WarningF("QUILLON LITE: {}: {}; kept it as {} and starting empty", _path.string(),
                               problem, aside.string());
     } catch (const std::exception& e) {
@@ -256,17 +222,16 @@ SaveSystemJson::Options SaveSystemJson::HashStoreOptions() const {
     return o;
 }
 
-bool SaveSystemJson::CheckDigest(const std::string& bytes) {
-    if (bytes.empty()) return true;
-    SaveSystemJson store(HashStoreOptions());
-    const auto stored = store.GetValue<std::vector<uint8_t>>("hash", {});
-    if (stored.empty()) return false;
-    return UpperHex(stored) == UpperHex(Digest(_options.hashKey, bytes));
+SaveSystemJson& SaveSystemJson::DigestStore() {
+    if (!_digestStore) _digestStore = std::make_unique<SaveSystemJson>(HashStoreOptions());
+    return *_digestStore;
 }
 
-void SaveSystemJson::WriteDigest(const std::string& bytes) {
-    SaveSystemJson store(HashStoreOptions());
-    store.SetValue("hash", Digest(_options.hashKey, bytes), SaveMode::Normal);
+bool SaveSystemJson::CheckDigest(const std::string& bytes) {
+    if (bytes.empty()) return true;
+    const auto stored = DigestStore().GetValue<std::vector<uint8_t>>("hash", {});
+    if (stored.empty()) return false;
+    return UpperHex(stored) == UpperHex(Digest(_options.hashKey, bytes));
 }
 
 std::optional<std::string> SaveSystemJson::GetValueText(const std::string& key) {
@@ -331,11 +296,10 @@ bool SaveSystemJson::HasKey(const std::string& key) {
     return _savedData.find(key) != _savedData.end();
 }
 
-void SaveSystemJson::SaveData(SaveMode saveMode, SavedToFileCallback savedToFileCallback) {
-    const double now = TimeSinceStartup();
+std::optional<std::string> SaveSystemJson::StampedBytes(SaveMode saveMode, double now) {
     const bool coolingDown =
         _lastSaveTime > 0 && _saveCooldown && now < _lastSaveTime + _saveCooldownFrequency;
-    if (saveMode == SaveMode::Skip || (coolingDown && saveMode != SaveMode::Force)) return;
+    if (saveMode == SaveMode::Skip || (coolingDown && saveMode != SaveMode::Force)) return std::nullopt;
 
     _savedData[timeStampSaveKey] = Timestamp(_options.now());
     auto version = _savedData.find(versionSaveKey);
@@ -355,14 +319,30 @@ void SaveSystemJson::SaveData(SaveMode saveMode, SavedToFileCallback savedToFile
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& [k, v] : _savedData)
         j[k] = v;
-    const std::string bytes = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    std::error_code ec;
-    fs::create_directories(_options.folder, ec);
-    WriteAtomically(_path, bytes);
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void SaveSystemJson::SaveData(SaveMode saveMode, SavedToFileCallback savedToFileCallback) {
+    const double now = TimeSinceStartup();
+    std::optional<std::string> bytes = StampedBytes(saveMode, now);
+    if (!bytes) return;
+
+    std::vector<SaveFileWriter::File> files;
+    if (_useHash) {
+        // The digest goes with the file in the same write, after it: a pair that always matches.
+        SaveSystemJson& digest = DigestStore();
+        digest._savedData["hash"] = Detail::ToJsonText(Digest(_options.hashKey, *bytes));
+        std::optional<std::string> digestBytes = digest.StampedBytes(SaveMode::Normal, now);
+        files.push_back({_path, std::move(*bytes)});
+        if (digestBytes) files.push_back({digest._path, std::move(*digestBytes)});
+    } else {
+        files.push_back({_path, std::move(*bytes)});
+    }
+    auto ok = _lastWriteOk;
+    _lastTicket = SaveFileWriter::Shared().Post(std::move(files), [ok](bool written) { ok->store(written); });
 
     if (savedToFileCallback) savedToFileCallback(true);
     if (_saveCooldown) _lastSaveTime = now;
-    if (_useHash) WriteDigest(bytes);
 }
 
 } // namespace Quillon::Lite

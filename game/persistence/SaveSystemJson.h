@@ -5,11 +5,17 @@
 // by a cooldown, and an optional HMAC-MD5 digest of the file in "<file>_hash" reveals outside edits.
 //
 // Every write replaces the file atomically (temporary file, flush to disk, rename), so a crash at
-// any moment leaves the previous file or the new one. A file that is not such an object is copied
-// aside ("<file>.malformed-N") before the store starts empty, so no player data is destroyed.
+// any moment leaves the previous file or the new one. The disk work runs on the save writer's
+// thread: a save changes memory, hands a copy of the bytes over and returns, and its callback's
+// true means "taken, and on its way to the disk"; Flush waits until it is there. A write the disk
+// refuses is logged, the data stays in memory and the next save writes all of it again.
+// A file that is not such an object is copied aside ("<file>.malformed-N") before the store
+// starts empty, so no player data is destroyed.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -59,6 +65,10 @@ public:
                             ValidCallback saveDataValid = {});
     // No cooldown.
     SaveSystemJson(std::string fileName, bool useHash, ValidCallback saveDataValid);
+    // Waits for this store's writes: nothing it took is lost when it goes.
+    ~SaveSystemJson() override;
+    SaveSystemJson(const SaveSystemJson&) = delete;
+    SaveSystemJson& operator=(const SaveSystemJson&) = delete;
 
     void RemoveKey(const std::string& key, SaveMode saveMode = SaveMode::Normal,
                    SavedToFileCallback savedToFileCallback = {}) override;
@@ -68,6 +78,8 @@ public:
     bool HasKey(const std::string& key) override;
     void SaveData(SaveMode saveMode = SaveMode::Normal,
                   SavedToFileCallback savedToFileCallback = {}) override;
+    // Waits until every save taken so far is on disk; false when the last one failed.
+    bool Flush() override;
 
     const std::filesystem::path& Path() const { return _path; }
     const Map& SavedData() const { return _savedData; }
@@ -84,7 +96,10 @@ protected:
 private:
     void Load();
     bool CheckDigest(const std::string& bytes);
-    void WriteDigest(const std::string& bytes);
+    SaveSystemJson& DigestStore();
+    // Stamps the data for a write and gives the file's bytes, or null when the mode and the
+    // cooldown hold the write back.
+    std::optional<std::string> StampedBytes(SaveMode saveMode, double now);
     void KeepMalformedCopy(const std::string& bytes, const std::string& problem);
     Options HashStoreOptions() const;
     bool IsReserved(const std::string& key) const;
@@ -100,6 +115,9 @@ private:
     Map _savedData;
     Options _options;
     std::filesystem::path _path;
+    std::unique_ptr<SaveSystemJson> _digestStore;
+    uint64_t _lastTicket = 0; // the writer's ticket of this store's last save
+    std::shared_ptr<std::atomic<bool>> _lastWriteOk = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace Quillon::Lite

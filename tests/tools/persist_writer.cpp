@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
         ++n;
         prefs.SetInt("counter", n);
         store.Save("counter", n);
-        // The stores write on their file's own thread; a number is finished once it is on disk.
+        // The stores write on their own threads; a number is finished once it is on disk.
         if (!prefs.Flush() || !store.Flush()) return 1;
         save.SetValue("counter", n, Quillon::Lite::SaveMode::Force);
+        if (!save.Flush()) return 1;
         const std::string line = std::to_string(n) + "\n";
         if (::write(1, line.data(), line.size()) < 0) return 1;
     }

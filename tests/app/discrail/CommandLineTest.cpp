@@ -70,8 +70,18 @@ TEST(CommandLine, BadValuesAreRefusedAtOnceWithExitCodeTwo) {
         {{"--headless", "--level-scene", "UI"}, "'UI' holds no level"},
         {{"--headless", "--level-scene", "Nope"},
          "'Nope' is not a scene of the build (its scenes: Boot, 1, 2, 3, Main, UI)"},
-        {{"--headless", "--autoplay"}, "--autoplay"},
-        {{"--headless", "--levels", "1-3"}, "--levels"},
+        {{"--headless", "--levels", "1-3"}, "--levels requires --autoplay"},
+        {{"--headless", "--autoplay", "--levels", "0-3"},
+         "--levels: expected a range of levels A-B with 1 <= A <= B (or one level N), got 0-3"},
+        {{"--headless", "--autoplay", "--levels", "3-2"}, "got 3-2"},
+        {{"--headless", "--autoplay", "--levels", "one"}, "got one"},
+        {{"--headless", "--autoplay", "--levels", "2-999"}, "is not a scene of the build"},
+        {{"--headless", "--autoplay", "--repeat", "0"}, "expected a number of repeats of at least 1, got 0"},
+        {{"--headless", "--autoplay", "--bot", "lucky"}, "--bot"},
+        {{"--headless", "--repeat", "2"}, "--repeat requires --autoplay"},
+        {{"--headless", "--replay", "/no/such/run.json"}, "--replay: /no/such/run.json: no such replay file"},
+        {{"--headless", "--replay", "/etc/hostname"}, "--replay: /etc/hostname: not JSON"},
+        {{"--headless", "--autoplay", "--replay", "/no/such/run.json"}, "excludes"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -86,14 +96,34 @@ TEST(CommandLine, BadValuesAreRefusedAtOnceWithExitCodeTwo) {
     }
 }
 
+// A bare --help is answered by the launcher without starting the game program; it must be the
+// very text the game prints, naming the program as it was started.
+TEST(CommandLine, TheQuickHelpIsTheGamesOwnHelp) {
+    auto run = [](const std::string& args) {
+        std::string out;
+        FILE* pipe = popen((std::string(DISCRAIL_BIN) + " " + args + " 2>&1").c_str(), "r");
+        if (!pipe) return out;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << args;
+        return out;
+    };
+    const std::string game = Discrail({"--help"}).output; // not bare: the game program answers
+    ASSERT_NE(game.find("Usage: " DISCRAIL_BIN " [OPTIONS]"), std::string::npos) << game;
+    EXPECT_EQ(run("--help"), game);
+    EXPECT_EQ(run("-h"), game);
+}
+
 TEST(CommandLine, HelpListsTheOptionsThatWorkAndTheirTrueDefaults) {
     Outcome r = Discrail({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* option : {"--headless", "--frames", "--seed", "--data-dir", "--step", "--screenshot",
                                "--at-frame", "--tap-at-frame", "--level-scene", "--ui-sample", "--demo"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
-    EXPECT_EQ(r.output.find("--autoplay"), std::string::npos) << "no bot yet";
-    EXPECT_EQ(r.output.find("--levels"), std::string::npos);
+    for (const char* option :
+         {"--autoplay", "--levels", "--repeat", "--bot", "--record", "--replay", "--fail-replays"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
     EXPECT_EQ(r.output.find("0: run until quit"), std::string::npos);
     EXPECT_NE(r.output.find("headless 450"), std::string::npos) << r.output;
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -102,7 +104,7 @@ TEST(SteadyFrameAlloc, ThePhysicsStepOfRestingBodiesAndTriggersAllocatesNothing)
               0);
 }
 
-TEST(SteadyFrameAlloc, AFrameOfInputMeshesParticlesAndAStaticInterfaceAllocatesNothing) {
+TEST(SteadyFrameAlloc, AFrameOfInputMeshesParticlesAndAnInterfaceWithChangingFillsAllocatesNothing) {
     if (!DISCRAIL_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizer owns operator new";
     Screen::SetSize(540, 960);
     ::Test::TestWorld tw(1.0f / 60);
@@ -133,13 +135,32 @@ TEST(SteadyFrameAlloc, AFrameOfInputMeshesParticlesAndAStaticInterfaceAllocatesN
         // Longer than a string keeps inline, so a copy of the text would show.
         l.gameObject().AddComponent<UI::Text>()->text = "Label " + std::to_string(i) + " of the screen";
     }
+    // Bars and timers whose fill changes every frame are shaped anew every frame.
+    std::vector<UI::Image*> fills;
+    const struct {
+        UI::Shape shape;
+        UI::FillMethod method;
+    } fillKinds[] = {{UI::Shape::RoundedRectangle, UI::FillMethod::Horizontal},
+                     {UI::Shape::Circle, UI::FillMethod::Radial},
+                     {UI::Shape::Ring, UI::FillMethod::Vertical}};
+    for (const auto& kind : fillKinds) {
+        UI::RectTransform& e = UI::CreateElement(canvas.rectTransform(), "Fill", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                 {0.5f, 0.5f}, {0, 400}, {200, 200});
+        UI::Image* image = e.gameObject().AddComponent<UI::Image>();
+        image->shape = kind.shape;
+        image->fillMethod = kind.method;
+        fills.push_back(image);
+    }
     auto& ui = tw.world().GetSubsystem<UI::UISystem>();
     ui.autoBuild = true; // the draw list is built every frame, as with a device
 
-    // Taps come in all the while; particles reach their steady count.
+    // Taps come in all the while; particles reach their steady count; the fills go up and down.
+    int frame = 0;
     auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i, ++frame) {
             if (i % 4 == 0) tw.Tap({10, 10});
+            for (UI::Image* image : fills)
+                image->fillAmount = 0.5f + 0.45f * std::sin(float(frame) * 0.37f);
             tw.Step();
         }
     };

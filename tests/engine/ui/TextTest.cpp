@@ -39,6 +39,37 @@ TEST(Font, AMissingFamilyIsAClearErrorNotACrash) {
     EXPECT_TRUE(Log::Contains("/nonexistent/font.ttf", LogLevel::Error));
 }
 
+// Screens built in code ask for their bold face label by label, and every world loads its fonts
+// anew: each ask gives the one face, whose glyphs are rasterised once for all of them.
+TEST(Font, AskingForAFaceAgainGivesTheSameFontAndItsGlyphsAreNotRasterisedAgain) {
+    auto bold = Font::Find("DejaVu Sans", "Bold");
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(Font::Find("DejaVu Sans", "Bold"), bold);
+    EXPECT_EQ(Font::Load(bold->path()), bold);
+
+    Screen::SetSize(1080, 1920);
+    auto label = [](::Test::TestWorld& tw) {
+        Canvas& canvas = CreateCanvas(tw.world());
+        RectTransform& rt = CreateElement(canvas.rectTransform(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                          {0.5f, 0.5f}, {0, 0}, {600, 120});
+        Text* t = rt.gameObject().AddComponent<Text>();
+        t->text = "Bold 77";
+        t->fontSize = 47;
+        t->font = Font::Find("DejaVu Sans", "Bold");
+        tw.world().GetSubsystem<UISystem>().BuildDrawList();
+    };
+    {
+        ::Test::TestWorld first;
+        label(first);
+    }
+    const size_t glyphs = GlyphAtlas::Shared().glyphCount();
+    {
+        ::Test::TestWorld second;
+        label(second);
+    }
+    EXPECT_EQ(GlyphAtlas::Shared().glyphCount(), glyphs);
+}
+
 TEST(TextMeasure, WidthIsTheSumOfAdvancesAndScalesWithSize) {
     Font& f = DefaultFont();
     float w = Width("Hello");
@@ -139,4 +170,43 @@ TEST(TextComponent, AlignmentPlacesTheInkInTheRectangle) {
         EXPECT_GT(minY, 910);
         EXPECT_LT(maxY, 1010);
     }
+}
+
+// A label scaling in covers a new pixel size every frame. Its glyphs come from a short ladder of
+// sizes meanwhile, not a fresh set per frame (which filled the atlas and cost milliseconds in
+// the frames a win screen scaled in), and once at rest it is rasterised at its own size again:
+// each glyph quad covers as many screen pixels as its atlas bitmap has.
+TEST(TextComponent, AScalingLabelRasterisesAFewSizesAndIsSharpAgainAtRest) {
+    Screen::SetSize(1080, 1920);
+    ::Test::TestWorld tw;
+    Canvas& canvas = CreateCanvas(tw.world());
+    RectTransform& rt = CreateElement(canvas.rectTransform(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                      {0.5f, 0.5f}, {0, 0}, {600, 120});
+    Text* t = rt.gameObject().AddComponent<Text>();
+    t->text = "Qjxz";
+    t->fontSize = 61;
+    auto& ui = tw.world().GetSubsystem<UISystem>();
+    GlyphAtlas& atlas = GlyphAtlas::Shared();
+
+    const size_t before = atlas.glyphCount();
+    const int frames = 48;
+    for (int i = 0; i <= frames; ++i) {
+        rt.transform().SetLocalScale(Vector3(0.2f + 0.8f * float(i) / frames));
+        ui.BuildDrawList();
+    }
+    const size_t sets = (atlas.glyphCount() - before) / 4;
+    EXPECT_LE(sets, 13u) << "the ladder from 12 to 61 pixels has ten steps";
+
+    const DrawList& list = ui.BuildDrawList(); // a frame at rest
+    ASSERT_GE(list.vertices.size(), 4u);
+    ASSERT_FALSE(list.commands.empty());
+    const Texture& tex = *list.commands.back().texture;
+    float minX = 1e9f, maxX = -1e9f, minU = 1e9f, maxU = -1e9f;
+    for (size_t v = 0; v < 4; ++v) { // the first glyph's quad
+        minX = std::min(minX, list.vertices[v].position.x);
+        maxX = std::max(maxX, list.vertices[v].position.x);
+        minU = std::min(minU, list.vertices[v].uv.x);
+        maxU = std::max(maxU, list.vertices[v].uv.x);
+    }
+    EXPECT_NEAR(maxX - minX, (maxU - minU) * float(tex.width), 0.01f);
 }

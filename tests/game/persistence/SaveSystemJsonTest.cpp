@@ -3,11 +3,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "game/persistence/SaveFileWriter.h"
 #include "game/persistence/SaveSystemJson.h"
 #include "support/TestWorld.h"
 
@@ -81,6 +83,7 @@ TEST_F(SaveSystemJsonTest, FreshInstallCreatesAnEmptyFileAndTheFirstWriteHasTheE
 
     save.SetValue("HAPTICS_ON", false);
     EXPECT_FALSE(save.IsEmptySave());
+    ASSERT_TRUE(save.Flush());
     EXPECT_EQ(Read(MainFile()), R"({"HAPTICS_ON":"false","_timestamp":"12/20/2023 14:05:33","_v":"0"})");
 }
 
@@ -111,15 +114,18 @@ TEST_F(SaveSystemJsonTest, CooldownHoldsNormalWritesInMemoryUntilTheNextAccepted
     auto record = [&](bool written) { calls.push_back(written); };
 
     save.SetValue("HAPTICS_ON", true, SaveMode::Normal, record); // the first write always goes
+    save.Flush();
     const std::string afterFirst = Read(MainFile());
     clock = 10.5;
     save.SetValue("HAPTICS_ON", false, SaveMode::Normal, record);
+    save.Flush();
     EXPECT_EQ(Read(MainFile()), afterFirst) << "inside the cooldown: file untouched";
     EXPECT_EQ(calls, std::vector<bool>{true}) << "and no callback";
     EXPECT_FALSE(save.GetValue("HAPTICS_ON", true)) << "the change stays in memory";
 
     save.SetValue("other", 1, SaveMode::Force, record);
     EXPECT_EQ(calls, (std::vector<bool>{true, true}));
+    save.Flush();
     EXPECT_NE(Read(MainFile()).find(R"("HAPTICS_ON":"false")"), std::string::npos)
         << "the held change went too";
 
@@ -136,6 +142,7 @@ TEST_F(SaveSystemJsonTest, SkipChangesMemoryOnly) {
     bool called = false;
     save.SetValue("HAPTICS_ON", false, SaveMode::Skip, [&](bool) { called = true; });
     EXPECT_FALSE(called);
+    save.Flush();
     EXPECT_EQ(std::filesystem::file_size(MainFile()), 0u);
     EXPECT_TRUE(save.HasKey("HAPTICS_ON"));
 }
@@ -188,15 +195,18 @@ TEST_F(SaveSystemJsonTest, ReservedAndEmptyKeysAreRefusedWithTheirMessages) {
 TEST_F(SaveSystemJsonTest, RemovingAbsentKeysWritesNothingAndRemoveAllKeepsOnlyTheStamps) {
     SaveSystemJson save(Opts());
     save.SetValue("a", 1);
+    save.Flush();
     const std::string before = Read(MainFile());
     std::vector<bool> calls;
     save.RemoveKey("missing", SaveMode::Normal, [&](bool v) { calls.push_back(v); });
     save.RemoveKeys({"missing"}, SaveMode::Normal, [&](bool v) { calls.push_back(v); });
     save.RemoveKeys({}, SaveMode::Normal, [&](bool v) { calls.push_back(v); });
     EXPECT_EQ(calls, std::vector<bool>{false});
+    save.Flush();
     EXPECT_EQ(Read(MainFile()), before);
 
     save.RemoveAllData();
+    save.Flush();
     EXPECT_EQ(Read(MainFile()), R"({"_timestamp":"12/20/2023 14:05:33","_v":"0"})");
 }
 
@@ -276,6 +286,7 @@ TEST_F(SaveSystemJsonTest, AMalformedFileIsKeptAsideOnceAndTreatedAsEmpty) {
 
         SaveSystemJson save(Opts());
         save.SetValue("HAPTICS_ON", true);
+        save.Flush();
         EXPECT_EQ(Read(MainFile()), R"({"HAPTICS_ON":"true","_timestamp":"12/20/2023 14:05:33","_v":"0"})");
         std::filesystem::remove(aside);
     }
@@ -288,6 +299,7 @@ TEST_F(SaveSystemJsonTest, ANonNumericVersionFailsEveryWriteBeforeTheFileIsTouch
     bool called = false;
     EXPECT_THROW(save.SetValue("a", 1, SaveMode::Normal, [&](bool) { called = true; }), std::runtime_error);
     EXPECT_FALSE(called);
+    save.Flush();
     EXPECT_EQ(Read(MainFile()), bytes);
     EXPECT_TRUE(save.HasKey("_timestamp"));
 }
@@ -319,6 +331,7 @@ TEST_F(SaveSystemJsonTest, GetValueForValueAndReferenceTypes) {
             std::string::npos)
             << e.what();
     }
+    save.Flush(); // the store's own writes land first, then the file is broken by hand
     Write(MainFile(), R"({"broken":"{oops"})");
     SaveSystemJson reread(Opts());
     EXPECT_THROW(reread.GetValue<std::shared_ptr<Record>>("broken", nullptr), nlohmann::json::parse_error);
@@ -351,6 +364,52 @@ TEST_F(SaveSystemJsonTest, ATemporaryLeftByAnInterruptedWriteIsRemovedAtTheNextS
     EXPECT_FALSE(std::filesystem::exists(tmp));
     EXPECT_EQ(Read(MainFile()), bytes) << "the file the write was to replace is kept";
     EXPECT_FALSE(save.GetValue("HAPTICS_ON", true));
+}
+
+// The disk's sync runs on the writer thread: while the writer is busy with another file, a save
+// returns at once with its data in memory and its callback told, and Flush is the moment it is
+// on disk, with the digest beside it.
+TEST_F(SaveSystemJsonTest, ASaveDoesNotWaitForTheDiskAndFlushWaitsUntilItIsThere) {
+    SaveSystemJson save(Opts(true));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto& writer = Quillon::Lite::SaveFileWriter::Shared();
+    writer.Post({{std::filesystem::path(dir.path()) / "other", "held"}},
+                [released](bool) { released.wait(); });
+
+    std::vector<bool> calls;
+    save.SetValue("HAPTICS_ON", false, SaveMode::Force, [&](bool v) { calls.push_back(v); });
+    EXPECT_EQ(calls, std::vector<bool>{true});
+    EXPECT_FALSE(save.GetValue("HAPTICS_ON", true));
+    EXPECT_EQ(std::filesystem::file_size(MainFile()), 0u) << "the writer has not reached it yet";
+
+    release.set_value();
+    ASSERT_TRUE(save.Flush());
+    EXPECT_EQ(Read(MainFile()), R"({"HAPTICS_ON":"false","_timestamp":"12/20/2023 14:05:33","_v":"0"})");
+    SaveSystemJson reread(Opts(true));
+    EXPECT_EQ(validReports, std::vector<bool>{true}) << "the digest went with the file";
+}
+
+// A file the disk refuses (here a folder stands in its place) is said in the log and by Flush;
+// nothing is lost: the data stays in memory and the next save that works writes all of it.
+TEST_F(SaveSystemJsonTest, ARefusedWriteIsReportedAndTheNextSaveWritesEverything) {
+    SaveSystemJson save(Opts(true));
+    std::filesystem::remove(MainFile());
+    std::filesystem::create_directories(MainFile() / "inside");
+    save.SetValue("a", 1, SaveMode::Force);
+    EXPECT_FALSE(save.Flush());
+    EXPECT_TRUE(Log::Contains("the save could not be written", LogLevel::Error));
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir.path()) / "SaveData_hash"), 0u)
+        << "no digest of a file that was not written";
+    EXPECT_EQ(save.GetValue("a", 0), 1);
+
+    std::filesystem::remove_all(MainFile());
+    save.SetValue("b", 2, SaveMode::Force);
+    ASSERT_TRUE(save.Flush());
+    SaveSystemJson reread(Opts(true));
+    EXPECT_EQ(reread.GetValue("a", 0), 1);
+    EXPECT_EQ(reread.GetValue("b", 0), 2);
+    EXPECT_EQ(validReports, std::vector<bool>{true});
 }
 
 } // namespace

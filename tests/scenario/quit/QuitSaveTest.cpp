@@ -102,4 +102,16 @@ TEST(QuitSave, AFailedSaveOnQuitIsLoggedAndTheGameExitsNormallyLeavingTheFileAsI
     }
 }
 
+// The save on quitting is written on the save writer's thread; the game waits for it before it
+// exits, so the file holds it.
+TEST(QuitSave, TheSaveOnQuitIsOnDiskWhenTheGameHasExited) {
+    ::Test::TempDir data;
+    ChildRun run = StartAndQuit(data.path());
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    EXPECT_NE(run.output.find("discrail: saved for the background"), std::string::npos) << run.output;
+    const std::string bytes = ReadFile(fs::path(data.path()) / "SaveData");
+    EXPECT_NE(bytes.find(R"("_v":)"), std::string::npos) << bytes;
+}
+
 } // namespace
