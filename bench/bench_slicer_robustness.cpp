@@ -1,9 +1,9 @@
 // The cutter over many planes of every family on every closed test mesh, each cut checked in
 // full (closed halves, volumes against an exact clip, caps against the projected area, positions
 // finite and on their side). Too slow for the unit tests; run by hand:
-//   build/bench/bench/bench_slicer_robustness [planes per mesh, default 100000] [mesh name]
-// Prints one line per mesh and family with the failed cuts and the open edges they left, and
-// exits non-zero when any cut failed.
+//   build/bench/bench/bench_slicer_robustness [planes per mesh, default 100000] [mesh name] [all]
+// Prints one line per mesh and family with the failed cuts and the open edges they left (and,
+// with "all", every failed cut as it is found), and exits non-zero when any cut failed.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,8 @@ using SliceChecks::Family;
 
 int main(int argc, char** argv) {
     const long planes = argc > 1 ? std::atol(argv[1]) : 100000;
-    const char* only = argc > 2 ? argv[2] : nullptr;
+    const char* only = argc > 2 && std::strcmp(argv[2], "-") != 0 ? argv[2] : nullptr;
+    const bool all = argc > 3 && std::strcmp(argv[3], "all") == 0;
     auto subjects = SliceChecks::ClosedMeshes();
     const int families = int(Family::Count) + 1; // the last one: re-cuts of a cut half
     struct Tally {
@@ -67,14 +68,16 @@ int main(int argc, char** argv) {
                 t.openEdges += long(
                     SliceChecks::Edges(neg, subject.checkWeld, &plane, eps, recut ? &first : nullptr).open +
                     SliceChecks::Edges(pos, subject.checkWeld, &plane, eps, recut ? &first : nullptr).open);
-                if (t.first.empty()) {
-                    char buf[384];
-                    std::snprintf(buf, sizeof buf,
-                                  " (n=(%.9g, %.9g, %.9g) d=%.9g after n=(%.9g, %.9g, %.9g) d=%.9g %s)",
-                                  plane.normal.x, plane.normal.y, plane.normal.z, plane.distance,
-                                  first.normal.x, first.normal.y, first.normal.z, first.distance,
-                                  in == &neg2 ? "neg" : "pos");
-                    t.first = fault + buf;
+                char buf[384];
+                std::snprintf(buf, sizeof buf,
+                              " (n=(%.9g, %.9g, %.9g) d=%.9g after n=(%.9g, %.9g, %.9g) d=%.9g %s)",
+                              plane.normal.x, plane.normal.y, plane.normal.z, plane.distance, first.normal.x,
+                              first.normal.y, first.normal.z, first.distance, in == &neg2 ? "neg" : "pos");
+                if (t.first.empty()) t.first = fault + buf;
+                if (all) {
+                    std::lock_guard<std::mutex> g(printLock);
+                    std::printf("FAIL %s, %s: %s%s\n", subject.name, SliceChecks::FamilyName(family),
+                                fault.c_str(), buf);
                 }
             }
             std::lock_guard<std::mutex> g(printLock);

@@ -18,6 +18,9 @@
 #include "engine/video/VideoDecoder.h"
 #include "game/autoplay/AutoplaySession.h"
 #include "game/autoplay/Replay.h"
+#include "game/enemies/Victim.h"
+#include "game/player/Player.h"
+#include "game/weapon/Weapon.h"
 
 namespace DiscRail {
 namespace {
@@ -112,11 +115,35 @@ int RunAutoplay(const RunOptions& o) {
         };
         auto makeSession = [&](Engine::World& world) -> bool {
             session = std::make_unique<AutoplaySession>(world, SessionOptions(o), replay);
+            Engine::World* traced = o.traceTaps ? &world : nullptr;
             // A repeat ends with the outcome of its last level.
-            session->onLine = [&, last = o.levelScene.empty() ? o.lastLevel : 0](const LevelLine& line) {
+            session->onLine = [&, traced,
+                               last = o.levelScene.empty() ? o.lastLevel : 0](const LevelLine& line) {
                 repeatsSeen = line.repeat;
+                if (traced && !line.complete) {
+                    // Where everyone stood when the level was lost.
+                    if (auto* p = traced->FindObjectOfType<Vantor::Player>())
+                        std::printf("lost: rider at (%.1f %.1f %.1f)\n", double(p->transform().position().x),
+                                    double(p->transform().position().y), double(p->transform().position().z));
+                    for (auto* w : traced->FindObjectsOfType<Vantor::Weapon>(false))
+                        std::printf("lost: disc at (%.1f %.1f %.1f)\n", double(w->transform().position().x),
+                                    double(w->transform().position().y), double(w->transform().position().z));
+                    for (auto* v : traced->FindObjectsOfType<Vantor::Victim>(true))
+                        std::printf("lost: hostage %s at (%.1f %.1f %.1f)\n",
+                                    v->GetVictimCharacter() ? "whole" : "cut",
+                                    double(v->transform().position().x), double(v->transform().position().y),
+                                    double(v->transform().position().z));
+                }
                 if (last == 0 || line.level >= last) reportRepeat(line.repeat), repeatsSeen = 0;
             };
+            if (o.traceTaps)
+                session->onTap = [&world](const BotTap& t) {
+                    static const char* kinds[] = {"start", "throw", "button", "sky"};
+                    std::printf("tap frame=%llu x=%.0f y=%.0f %s %s aim=(%.2f %.2f %.2f)\n",
+                                static_cast<unsigned long long>(world.time().frameCount), double(t.point.x),
+                                double(t.point.y), kinds[int(t.kind)], t.what.c_str(), double(t.aim.x),
+                                double(t.aim.y), double(t.aim.z));
+                };
             std::string error;
             if (!session->Begin(error)) {
                 std::fprintf(stderr, "discrail: --levels: %s\n", error.c_str());

@@ -126,6 +126,9 @@ int ParseCommandLine(int argc, char** argv, RunOptions& o) {
     app.add_option("--record", o.record, "write the run's seed, build and every tap with its frame to FILE")
         ->type_name("FILE")
         ->needs(autoplay);
+    app.add_flag("--trace-taps", o.traceTaps,
+                 "print each of the bot's taps: its frame, screen point and what it was aimed at")
+        ->needs(autoplay);
     auto* replay = app.add_option("--replay", o.replay,
                                   "play the taps of a recorded run again (its seed, levels and frame step)")
                        ->type_name("FILE");

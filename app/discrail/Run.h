@@ -29,6 +29,7 @@ struct RunOptions {
     std::string record;      // write the run's taps here
     std::string replay;      // play this file's taps instead of the bot
     std::string failReplays; // folder for the replays of failed levels
+    bool traceTaps = false;  // print what each of the bot's taps was for
 };
 
 bool DisplayAvailable();

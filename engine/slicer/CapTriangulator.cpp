@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
@@ -60,11 +61,93 @@ void CapTriangulator::Build(const std::vector<Vector2>& points, const std::vecto
         _nodes[last].next = first;
     }
     if (_nodes.empty()) return;
-    _xy.resize(_nodes.size());
-    for (size_t i = 0; i < _nodes.size(); ++i)
+    const size_t n = _nodes.size();
+    _xy.resize(n);
+    for (size_t i = 0; i < n; ++i)
         _xy[i] = points[_nodes[i].pt];
+    _bisector.resize(n);
+    _bisectorDone.assign(n, 0);
+    // Most caps are rings without holes that run down one side and up the other (any convex
+    // section is one): each is a monotone face already, and needs neither sorting nor the sweep.
+    if (_holeCount == 0 && AllRingsMonotone()) {
+        _visited.assign(n, 0);
+        for (uint32_t start = 0; start < n; ++start) {
+            if (_visited[start]) continue;
+            _face.clear();
+            uint32_t x = start;
+            do {
+                _visited[x] = 1;
+                _face.push_back(x);
+                x = _nodes[x].next;
+            } while (x != start);
+            TriangulateMonotone(triangles);
+        }
+        return;
+    }
     Partition();
     Triangulate(triangles);
+}
+
+// Whether every ring has one top and one bottom in the sweep's order.
+bool CapTriangulator::AllRingsMonotone() {
+    const size_t n = _nodes.size();
+    uint32_t tops = 0, rings = 0;
+    for (uint32_t v = 0; v < n; ++v) {
+        if (v == 0 || _nodes[v].prev != v - 1) ++rings; // a ring's first node closes to its last
+        tops += Above(v, _nodes[v].prev) && Above(v, _nodes[v].next);
+        if (tops > rings) return false;
+    }
+    return tops == rings;
+}
+
+// Sweep order (y descending, x ascending) as one integer per point; equal points are ordered
+// afterwards by their corners' bisectors.
+void CapTriangulator::SortEvents() {
+    const size_t n = _nodes.size();
+    auto ordered = [](float f) {
+        uint32_t u;
+        f += 0.0f; // -0 sorts with +0
+        std::memcpy(&u, &f, 4);
+        return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+    };
+    _keys.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        _keys[i] = {(uint64_t(~ordered(_xy[i].y)) << 32) | ordered(_xy[i].x), i};
+    if (n < 256) {
+        std::sort(_keys.begin(), _keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else {
+        // Least significant byte first; bytes that every key shares are skipped.
+        uint32_t count[8][256] = {};
+        for (auto& k : _keys)
+            for (int b = 0; b < 8; ++b)
+                ++count[b][(k.first >> (8 * b)) & 0xFF];
+        _keysTmp.resize(n);
+        for (int b = 0; b < 8; ++b) {
+            uint32_t* c = count[b];
+            if (c[(_keys[0].first >> (8 * b)) & 0xFF] == n) continue;
+            uint32_t sum = 0;
+            for (int i = 0; i < 256; ++i) {
+                const uint32_t k = c[i];
+                c[i] = sum;
+                sum += k;
+            }
+            for (auto& k : _keys)
+                _keysTmp[c[(k.first >> (8 * b)) & 0xFF]++] = k;
+            _keys.swap(_keysTmp);
+        }
+    }
+    _events.resize(n);
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && _keys[j].first == _keys[i].first)
+            ++j;
+        for (size_t k = i; k < j; ++k)
+            _events[k] = _keys[k].second;
+        if (j - i > 1)
+            std::sort(_events.begin() + long(i), _events.begin() + long(j),
+                      [this](uint32_t a, uint32_t b) { return Above(a, b); });
+        i = j;
+    }
 }
 
 void CapTriangulator::Chain(const std::vector<uint32_t>& segments, size_t pointCount, bool closeOpenChains) {
@@ -288,14 +371,9 @@ void CapTriangulator::Partition() {
     _type.resize(n);
     _inStatus.assign(n, 0);
     _helper.resize(n);
-    _bisector.resize(n);
-    _bisectorDone.assign(n, 0);
     _status.clear();
     _diagonals.clear();
-    _events.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
-        _events[i] = i;
-    std::sort(_events.begin(), _events.end(), [this](uint32_t a, uint32_t b) { return Above(a, b); });
+    SortEvents();
 
     for (uint32_t v : _events) {
         const uint32_t p = _nodes[v].prev, nx = _nodes[v].next;

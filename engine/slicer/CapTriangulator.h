@@ -29,6 +29,8 @@ public:
 
 private:
     void Chain(const std::vector<uint32_t>& segments, size_t pointCount, bool closeOpenChains);
+    bool AllRingsMonotone();
+    void SortEvents();
     void Partition();
     void Triangulate(std::vector<uint32_t>& triangles);
     void TriangulateMonotone(std::vector<uint32_t>& triangles);
@@ -67,6 +69,7 @@ private:
     std::vector<Node> _nodes;
     std::vector<Vector2> _xy; // each node's point, kept beside it for the sweep's comparisons
     std::vector<uint32_t> _events, _status, _helper;
+    std::vector<std::pair<uint64_t, uint32_t>> _keys, _keysTmp;
     std::vector<uint8_t> _type, _inStatus, _bisectorDone;
     std::vector<std::pair<double, double>> _bisector;
     std::vector<std::pair<uint32_t, uint32_t>> _diagonals;

@@ -64,75 +64,82 @@ inline uint64_t Mix(uint64_t x) {
 
 inline uint64_t HashEdge(const uint64_t& k) { return Mix(k); }
 
-// Open addressing with linear probing; slots belong to the current cut only when their stamp
-// matches, so starting a cut costs nothing however big the table grew before.
-template <typename Key, uint64_t (*Hash)(const Key&)>
+// Open addressing with linear probing over 64-bit keys; slots belong to the current cut only
+// when their stamp matches, so starting a cut costs nothing however big the table grew before.
+// Key, value and stamp share a slot, so a probe is one cache line. A cut uses only as many slots
+// as the last cut filled (twice over), which keeps a small cut's probes in a small, warm range.
 class StampedTable {
 public:
-    void Begin(size_t expected) {
-        if (++_stamp == 0) {
-            std::fill(_stamps.begin(), _stamps.end(), 0u);
-            _stamp = 1;
-        }
-        _count = 0;
-        size_t want = 16;
-        while (want < expected * 2)
+    void Begin() {
+        NextStamp();
+        size_t want = 64;
+        while (want < _last * 4)
             want <<= 1;
-        if (want > _keys.size()) Resize(want);
+        Use(want);
+        _count = 0;
     }
-    // Returns the slot's value, inserting `fresh` when the key is new (then `inserted` is true).
-    uint32_t& Find(const Key& key, uint64_t hash, bool& inserted) {
-        if ((_count + 1) * 2 > _keys.size()) Grow();
-        size_t mask = _keys.size() - 1;
-        size_t i = hash & mask;
-        while (_stamps[i] == _stamp) {
-            if (_keys[i] == key) {
+    void End() { _last = _count; }
+    // Returns the slot's value; `inserted` tells whether the key was new.
+    uint32_t& Find(uint64_t key, uint64_t hash, bool& inserted) {
+        if ((_count + 1) * 2 > _mask + 1) Grow();
+        size_t i = hash & _mask;
+        Slot* slots = _slots.data();
+        while (slots[i].stamp == _stamp) {
+            if (slots[i].key == key) {
                 inserted = false;
-                return _values[i];
+                return slots[i].value;
             }
-            i = (i + 1) & mask;
+            i = (i + 1) & _mask;
         }
-        _stamps[i] = _stamp;
-        _keys[i] = key;
+        slots[i].stamp = _stamp;
+        slots[i].key = key;
         ++_count;
         inserted = true;
-        return _values[i];
+        return slots[i].value;
     }
 
     // The slot's value, or null when the key is not in the table.
-    uint32_t* Lookup(const Key& key, uint64_t hash) {
-        if (_keys.empty()) return nullptr;
-        size_t mask = _keys.size() - 1;
-        for (size_t i = hash & mask; _stamps[i] == _stamp; i = (i + 1) & mask)
-            if (_keys[i] == key) return &_values[i];
+    uint32_t* Lookup(uint64_t key, uint64_t hash) {
+        Slot* slots = _slots.data();
+        for (size_t i = hash & _mask; slots[i].stamp == _stamp; i = (i + 1) & _mask)
+            if (slots[i].key == key) return &slots[i].value;
         return nullptr;
     }
 
 private:
-    void Resize(size_t n) {
-        _keys.assign(n, Key{});
-        _values.assign(n, 0);
-        _stamps.assign(n, 0);
-        _stamp = 1;
-    }
-    void Grow() {
-        auto keys = std::move(_keys);
-        auto values = std::move(_values);
-        auto stamps = std::move(_stamps);
-        uint32_t old = _stamp;
-        Resize(keys.size() * 2);
-        _count = 0;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (stamps[i] != old) continue;
-            bool ins;
-            Find(keys[i], Hash(keys[i]), ins) = values[i];
+    struct Slot {
+        uint64_t key;
+        uint32_t value;
+        uint32_t stamp;
+    };
+    void NextStamp() {
+        if (++_stamp == 0) {
+            for (auto& slot : _slots)
+                slot.stamp = 0;
+            _stamp = 1;
         }
     }
-    std::vector<Key> _keys;
-    std::vector<uint32_t> _values;
-    std::vector<uint32_t> _stamps;
+    void Use(size_t n) {
+        if (_slots.size() < n) _slots.resize(n, Slot{0, 0, 0});
+        _mask = n - 1;
+    }
+    void Grow() {
+        _moved.clear();
+        for (size_t i = 0; i <= _mask; ++i)
+            if (_slots[i].stamp == _stamp) _moved.push_back(_slots[i]);
+        NextStamp();
+        Use((_mask + 1) * 2);
+        _count = 0;
+        for (const Slot& slot : _moved) {
+            bool ins;
+            Find(slot.key, HashEdge(slot.key), ins) = slot.value;
+        }
+    }
+    std::vector<Slot> _slots = std::vector<Slot>(64, Slot{0, 0, 0});
+    std::vector<Slot> _moved;
+    size_t _mask = 63;
     uint32_t _stamp = 0;
-    size_t _count = 0;
+    size_t _count = 0, _last = 0;
 };
 
 Vector3 Normalize(const Vector3& v) {
@@ -161,21 +168,36 @@ struct MeshCutter::Scratch {
         uint32_t rn, rp; // their welded representatives, which give the position
         float t;
         uint32_t negVert, posVert, capPoint;
+        uint32_t next; // next record with the same negative end
     };
     std::vector<EdgeRec> edges;
     std::vector<BoneWeight> edgeWeights; // blended once per cut edge, shared by both halves
-    StampedTable<uint64_t, HashEdge> edgeTable;
-    // Cap points by what made them: (weld of the negative end, weld of the positive end) for a cut
-    // edge, (weld of the vertex, kNone) for a vertex on the plane.
-    StampedTable<uint64_t, HashEdge> pointTable;
-    // Welding: the representative of each vertex the cut touched (kNone until asked), and a
-    // spatial hash of the representatives by cell, chained through weldLink.
-    std::vector<uint32_t> rep, weldLink, ambiguous;
-    StampedTable<uint64_t, HashEdge> weldCells;
-    // Cap points by cell of their spot on the plane, chained through capLink.
-    std::vector<Vector3> capOnPlane;
-    std::vector<uint32_t> capLink;
-    StampedTable<uint64_t, HashEdge> capCells;
+    // What the cut knows of each vertex it touched; valid only when its stamp is this cut's, so
+    // untouched vertices cost nothing.
+    struct Touch {
+        uint32_t stamp;
+        uint32_t rep;      // welded representative, kNone until asked
+        uint32_t edges;    // cut edges with this negative end (a list through EdgeRec::next)
+        uint32_t listed;   // how many; past kListed more go to the tables below
+        uint32_t capPoint; // the cap point of this vertex when it lies on the plane
+        uint32_t link;     // next representative in the same weld cell
+    };
+    std::vector<Touch> touch;
+    uint32_t touchStamp = 0;
+    // Cut edges of vertices with very many (a fan's centre), by (negative end, positive end): a
+    // list walk there would grow with the fan.
+    StampedTable edgeTable;
+    std::vector<uint32_t> ambiguous;
+    // Welding: a spatial hash of the representatives by cell, chained through Touch::link.
+    StampedTable weldCells;
+    // Each cap point's spot on the plane, whether a vertex made it, its weld cell, and the points
+    // by bucket of their cell; clusters of welded points as a union-find forest.
+    std::vector<Vector3> spots;
+    std::vector<uint8_t> spotVertex, spotBorder;
+    std::vector<uint64_t> spotKey;
+    std::vector<uint32_t> spotOrder, bucketStart, bucketFill, capParent, capFinal;
+    bool capJoined = false;
+
     struct CapPoint {
         Vector3 position; // output (mesh) space
         uint32_t source;  // vertex, or kEdgeFlag | edge record
@@ -294,9 +316,12 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         uint8_t* side = s.side.data();
         uint32_t* mn = s.mapNeg.data();
         uint32_t* mp = s.mapPos.data();
-        s.rep.resize(V);
-        s.weldLink.resize(V);
-        uint32_t* rep = s.rep.data();
+        if (s.touch.size() < V) s.touch.resize(V, Scratch::Touch{0, 0, 0, 0, 0, 0});
+        if (++s.touchStamp == 0) {
+            for (auto& t : s.touch)
+                t.stamp = 0;
+            s.touchStamp = 1;
+        }
         for (size_t v = 0; v < V; ++v) {
             float d = N.x * C[v].x + N.y * C[v].y + N.z * C[v].z + D;
             allFinite &= finite(d);
@@ -307,7 +332,6 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
             side[v] = sd;
             mn[v] = kNone;
             mp[v] = kNone;
-            rep[v] = kNone;
             if (std::abs(std::abs(d) - eps) <= band && band > 0) s.ambiguous.push_back(uint32_t(v));
         }
     }
@@ -321,7 +345,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     }
 
     // The weld: a vertex's representative is the first vertex asked for within `weld` of it.
-    s.weldCells.Begin(64);
+    s.weldCells.Begin();
     // Cells far wider than the weld: a point's neighbourhood nearly always lies in one cell, so
     // a lookup is one probe; the points in a cell are the few the plane touched there.
     const float cell = 512 * weld;
@@ -335,8 +359,8 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         bool border;
     };
     const double perCell = weld > 0 ? 1.0 / double(cell) : 0.0;
-    const double margin = 2.0 / 512; // twice the weld, in cells, for rounding
-    auto spotOf = [&](const Vector3& p) {
+    auto spotOf = [&](const Vector3& p, float reach) {
+        const double margin = 2.0 * double(reach) * perCell; // twice the reach, for rounding
         Spot sp{0, 0, 0, false};
         auto axis = [&](float v, int64_t& c) {
             const double u = std::clamp(double(v) * perCell, -4e18, 4e18), f = std::floor(u);
@@ -348,43 +372,57 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         axis(p.z, sp.z);
         return sp;
     };
-    // Calls f with each cell that may hold points within the weld of p, until f returns true.
-    auto nearCells = [&](const Vector3& p, const Spot& sp, auto&& f) {
+    // Calls f with each cell that may hold points within `reach` of p, until f returns true.
+    auto nearCells = [&](const Vector3& p, const Spot& sp, float reach, auto&& f) {
         if (!sp.border) return f(cellKey(sp.x, sp.y, sp.z));
         auto cellOf = [&](float v) {
             return int64_t(std::clamp(std::floor(double(v) * perCell), -4e18, 4e18));
         };
-        for (int64_t x = cellOf(p.x - 2 * weld), x1 = cellOf(p.x + 2 * weld); x <= x1; ++x)
-            for (int64_t y = cellOf(p.y - 2 * weld), y1 = cellOf(p.y + 2 * weld); y <= y1; ++y)
-                for (int64_t z = cellOf(p.z - 2 * weld), z1 = cellOf(p.z + 2 * weld); z <= z1; ++z)
+        for (int64_t x = cellOf(p.x - 2 * reach), x1 = cellOf(p.x + 2 * reach); x <= x1; ++x)
+            for (int64_t y = cellOf(p.y - 2 * reach), y1 = cellOf(p.y + 2 * reach); y <= y1; ++y)
+                for (int64_t z = cellOf(p.z - 2 * reach), z1 = cellOf(p.z + 2 * reach); z <= z1; ++z)
                     if (f(cellKey(x, y, z))) return true;
         return false;
     };
+    Scratch::Touch* const touch = s.touch.data();
+    const uint32_t stamp = s.touchStamp;
+    auto touched = [&](uint32_t v) -> Scratch::Touch& {
+        Scratch::Touch& t = touch[v];
+        if (t.stamp != stamp) t = {stamp, kNone, kNone, 0, kNone, kNone};
+        return t;
+    };
     auto Rep = [&](uint32_t v) -> uint32_t {
-        uint32_t& r = s.rep[v];
-        if (r != kNone) return r;
-        if (weld <= 0) return r = v;
+        Scratch::Touch& t = touched(v);
+        if (t.rep != kNone) return t.rep;
+        if (weld <= 0) return t.rep = v;
         const Vector3 p = C[v];
-        const Spot sp = spotOf(p);
-        uint32_t found = kNone;
-        nearCells(p, sp, [&](uint64_t key) {
-            const uint32_t* head = s.weldCells.Lookup(key, HashEdge(key));
-            for (uint32_t u = head ? *head : kNone; u != kNone; u = s.weldLink[u]) {
+        const Spot sp = spotOf(p, weld);
+        auto nearIn = [&](uint32_t head) {
+            for (uint32_t u = head; u != kNone; u = touch[u].link) {
                 Vector3 d = C[u] - p;
-                if (glm::dot(d, d) <= weld * weld) {
-                    found = u;
-                    return true;
-                }
+                if (glm::dot(d, d) <= weld * weld) return u;
             }
-            return false;
-        });
-        if (found != kNone) return r = found;
-        bool inserted;
+            return kNone;
+        };
         const uint64_t key = cellKey(sp.x, sp.y, sp.z);
+        if (sp.border) {
+            uint32_t found = kNone;
+            nearCells(p, sp, weld, [&](uint64_t k) {
+                const uint32_t* head = s.weldCells.Lookup(k, HashEdge(k));
+                return head && (found = nearIn(*head)) != kNone;
+            });
+            if (found != kNone) return t.rep = found;
+        }
+        // One probe finds the cell's chain or starts it.
+        bool inserted;
         uint32_t& head = s.weldCells.Find(key, HashEdge(key), inserted);
-        s.weldLink[v] = inserted ? kNone : head;
+        if (!inserted && !sp.border) {
+            const uint32_t found = nearIn(head);
+            if (found != kNone) return t.rep = found;
+        }
+        t.link = inserted ? kNone : head;
         head = v;
-        return r = v;
+        return t.rep = v;
     };
     for (uint32_t v : s.ambiguous) {
         uint8_t want = s.side[Rep(v)];
@@ -452,8 +490,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     s.cap2d.clear();
     s.segments.clear();
     s.planeEdges.clear();
-    s.edgeTable.Begin(64);
-    s.pointTable.Begin(64);
+    s.edgeTable.Begin();
 
     const float* dist = s.dist.data();
     const uint8_t* side = s.side.data();
@@ -482,76 +519,84 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     };
     // Cap points closer than the weld on the plane are one point too (a cut a hair from a vertex
     // of an earlier cap puts a cut point next to it); every side vertex there then takes that
-    // point's position, so the cap meets the sides exactly.
-    s.capCells.Begin(64);
-    s.capLink.clear();
-    auto findCapPoint = [&](const Vector3& q, const Spot& sp) -> uint32_t {
-        if (weld <= 0) return kNone;
-        uint32_t found = kNone;
-        nearCells(q, sp, [&](uint64_t key) {
-            const uint32_t* head = s.capCells.Lookup(key, HashEdge(key));
-            for (uint32_t c = head ? *head : kNone; c != kNone; c = s.capLink[c]) {
-                Vector3 d = s.capOnPlane[c] - q;
-                if (glm::dot(d, d) <= weld * weld) {
-                    found = c;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
+    // point's position, so the cap meets the sides exactly. Points are made as they come and
+    // welded all at once after routing (see below): one pass over them in buckets stays in cache,
+    // where looking each one up as it came cost a cache miss per point on big caps.
+    s.spots.clear();
+    s.spotVertex.clear();
+    s.capParent.clear();
+    s.capJoined = false;
+    auto capRoot = [&](uint32_t c) {
+        uint32_t* parent = s.capParent.data();
+        while (parent[c] != c)
+            c = parent[c] = parent[parent[c]];
+        return c;
     };
-    auto capPointAt = [&](uint64_t key, const Vector3& planePos, const Vector3& meshPos, uint32_t source) {
-        bool inserted;
-        uint32_t& slot = s.pointTable.Find(key, HashEdge(key), inserted);
-        if (inserted) {
-            const Vector3 q = planePos - N * (glm::dot(N, planePos) + D);
-            const Spot sp = weld > 0 ? spotOf(q) : Spot{0, 0, 0, false};
-            const uint32_t near = findCapPoint(q, sp);
-            if (near != kNone) return slot = near;
-            slot = uint32_t(s.capPoints.size());
-            s.capPoints.push_back({meshPos, source});
-            s.cap2d.push_back({}); // filled once the plane basis is known
-            if (weld > 0) {
-                s.capOnPlane.resize(s.capPoints.size());
-                s.capLink.resize(s.capPoints.size());
-                s.capOnPlane[slot] = q;
-                bool fresh;
-                const uint64_t cellId = cellKey(sp.x, sp.y, sp.z);
-                uint32_t& head = s.capCells.Find(cellId, HashEdge(cellId), fresh);
-                s.capLink[slot] = fresh ? kNone : head;
-                head = slot;
-            }
+    auto capPointAt = [&](const Vector3& planePos, const Vector3& meshPos, uint32_t source, bool vertex) {
+        const uint32_t fresh = uint32_t(s.capPoints.size());
+        s.capPoints.push_back({meshPos, source});
+        s.cap2d.push_back({}); // filled once the plane basis is known
+        s.capParent.push_back(fresh);
+        if (weld > 0) {
+            s.spots.push_back(planePos - N * (glm::dot(N, planePos) + D));
+            s.spotVertex.push_back(vertex);
         }
-        return slot;
+        return fresh;
     };
-    // Cut edge between a negative vertex n and a positive vertex p: one record per index pair
-    // (its vertex data), one cap point per welded pair (its position).
+    // Cut edge between a negative vertex n and a positive vertex p: one record per index pair (its
+    // vertex data), found again through a list at n. Seam copies of an edge make their own
+    // records and meet at one cap point through the weld on the plane. An edge that runs nearly
+    // along the plane turns the last-bit differences of seam copies into far bigger differences
+    // of t, and ends a hair from the plane (slivers of earlier cuts) put cut points of different
+    // edges within a hair of each other; such an edge takes t from its ends' welded
+    // representatives, so that every copy gives the very same point.
+    constexpr uint32_t kListed = 16;
     auto edgeVertex = [&](uint32_t a, uint32_t b) -> const Scratch::EdgeRec& {
-        uint32_t n = side[a] == kNeg ? a : b;
-        uint32_t p = n == a ? b : a;
-        uint64_t key = (uint64_t(n) << 32) | p;
-        bool inserted;
-        uint32_t& slot = s.edgeTable.Find(key, HashEdge(key), inserted);
-        if (inserted) {
-            slot = uint32_t(s.edges.size());
-            const uint32_t rn = Rep(n), rp = Rep(p);
-            // Both seam copies of an edge get the same t from the same two representatives.
-            float t = dist[rn] / (dist[rn] - dist[rp]);
-            Vector3 mpos = P[rn] + (P[rp] - P[rn]) * t;
-            Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
-            uint32_t rec = slot;
-            Scratch::EdgeRec e{n, p, rn, rp, t, negNew, posNew, 0};
-            negOld[negNew++] = kEdgeFlag | rec;
-            posOld[posNew++] = kEdgeFlag | rec;
-            s.edges.push_back(e);
-            s.edges.back().capPoint = capPointAt((uint64_t(rn) << 32) | rp, cpos, mpos, kEdgeFlag | rec);
+        const uint32_t n = side[a] == kNeg ? a : b;
+        const uint32_t p = n == a ? b : a;
+        Scratch::Touch& home = touched(n);
+        for (uint32_t e = home.edges; e != kNone;) {
+            const Scratch::EdgeRec& r = s.edges[e];
+            if (r.p == p) return r;
+            e = r.next;
         }
-        return s.edges[slot];
+        const bool overflow = home.listed >= kListed;
+        const uint32_t rec = uint32_t(s.edges.size());
+        if (overflow) {
+            const uint64_t key = (uint64_t(n) << 32) | p;
+            bool inserted;
+            uint32_t& slot = s.edgeTable.Find(key, HashEdge(key), inserted);
+            if (!inserted) return s.edges[slot];
+            slot = rec;
+        }
+        uint32_t next = kNone;
+        if (!overflow) {
+            next = home.edges;
+            home.edges = rec;
+            ++home.listed;
+        }
+        uint32_t rn = n, rp = p;
+        const Vector3 along = C[p] - C[n];
+        const float gap = dist[p] - dist[n];
+        if (weld > 0 && (glm::dot(along, along) > 4 * gap * gap || gap < 100 * eps)) {
+            rn = Rep(n);
+            rp = Rep(p);
+        }
+        const float t = dist[rn] / (dist[rn] - dist[rp]);
+        const Vector3 mpos = P[rn] + (P[rp] - P[rn]) * t;
+        const Vector3 cpos = skinned ? C[rn] + (C[rp] - C[rn]) * t : mpos;
+        negOld[negNew] = kEdgeFlag | rec;
+        posOld[posNew] = kEdgeFlag | rec;
+        const uint32_t cap = capPointAt(cpos, mpos, kEdgeFlag | rec, false);
+        s.edges.push_back({n, p, rn, rp, t, negNew++, posNew++, cap, next});
+        return s.edges.back();
     };
+    // Vertices on the plane are few: every copy of one meets at its representative's cap point.
     auto onPoint = [&](uint32_t v) {
         const uint32_t r = Rep(v);
-        return capPointAt((uint64_t(r) << 32) | kNone, C[r], P[r], r);
+        uint32_t& cap = touch[r].capPoint;
+        if (cap == kNone) cap = capPointAt(C[r], P[r], r, true);
+        return cap;
     };
     auto segment = [&](uint32_t from, uint32_t to) {
         if (from == to) return; // a sliver whose corners welded together
@@ -696,6 +741,98 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     }
     _stats.splitTriangles = splits;
 
+    // The weld on the plane. Points within the weld of each other are one, and so are points
+    // joined through a chain of such points: welding a cluster by whichever point came first
+    // would split it differently depending on the order of the triangles. Vertices on the plane
+    // are one point with every other such vertex within twice epsilon: each may sit anywhere
+    // within epsilon of the plane, so closer ones have no order on it to keep (the section of a
+    // sliver one band thick, a first cut a hair from a face, would otherwise cross itself). A
+    // cluster is named by its oldest point, whose position it takes.
+    const float vertexReach = std::max(weld, 2 * eps);
+    const size_t spotCount = s.spots.size();
+    size_t buckets = 1;
+    while (buckets < spotCount)
+        buckets <<= 1;
+    const uint64_t bucketMask = buckets - 1;
+    auto join = [&](uint32_t i, uint32_t j) {
+        const Vector3 d = s.spots[i] - s.spots[j];
+        const float lim = s.spotVertex[i] && s.spotVertex[j] ? vertexReach : weld;
+        if (glm::dot(d, d) > lim * lim) return;
+        const uint32_t ri = capRoot(i), rj = capRoot(j);
+        if (ri == rj) return;
+        s.capParent[std::max(ri, rj)] = std::min(ri, rj);
+        s.capJoined = true;
+    };
+    // Points in the bucket of cell `key`, as the range [first, last) of spotOrder.
+    auto inCell = [&](uint64_t key, auto&& f) {
+        const uint64_t b = HashEdge(key) & bucketMask;
+        for (uint32_t k = s.bucketStart[b], e = s.bucketStart[b + 1]; k < e; ++k)
+            if (s.spotKey[s.spotOrder[k]] == key) f(s.spotOrder[k]);
+    };
+    if (spotCount > 1) {
+        s.spotKey.resize(spotCount);
+        s.spotBorder.resize(spotCount);
+        s.spotOrder.resize(spotCount);
+        s.bucketStart.assign(buckets + 1, 0);
+        for (size_t i = 0; i < spotCount; ++i) {
+            const Spot sp = spotOf(s.spots[i], s.spotVertex[i] ? vertexReach : weld);
+            s.spotKey[i] = cellKey(sp.x, sp.y, sp.z);
+            s.spotBorder[i] = sp.border;
+            ++s.bucketStart[(HashEdge(s.spotKey[i]) & bucketMask) + 1];
+        }
+        for (size_t b = 0; b < buckets; ++b)
+            s.bucketStart[b + 1] += s.bucketStart[b];
+        s.bucketFill.assign(s.bucketStart.begin(), s.bucketStart.end() - 1);
+        for (size_t i = 0; i < spotCount; ++i)
+            s.spotOrder[s.bucketFill[HashEdge(s.spotKey[i]) & bucketMask]++] = uint32_t(i);
+        for (size_t b = 0; b < buckets; ++b)
+            for (uint32_t k = s.bucketStart[b]; k < s.bucketStart[b + 1]; ++k)
+                for (uint32_t l = k + 1; l < s.bucketStart[b + 1]; ++l)
+                    if (s.spotKey[s.spotOrder[k]] == s.spotKey[s.spotOrder[l]])
+                        join(s.spotOrder[k], s.spotOrder[l]);
+        for (uint32_t i = 0; i < spotCount; ++i) {
+            if (!s.spotBorder[i]) continue;
+            const Vector3 q = s.spots[i];
+            const float reach = s.spotVertex[i] ? vertexReach : weld;
+            const Spot sp = spotOf(q, reach);
+            nearCells(q, sp, reach, [&](uint64_t key) {
+                if (key != s.spotKey[i]) inCell(key, [&](uint32_t j) { join(i, j); });
+                return false;
+            });
+        }
+    }
+    if (s.capJoined) {
+        // Every reference takes its cluster's point, and the points left are numbered afresh.
+        s.capFinal.resize(spotCount);
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < spotCount; ++i) {
+            const uint32_t r = capRoot(i);
+            if (r == i) {
+                s.capPoints[kept] = s.capPoints[i];
+                s.capFinal[i] = kept++;
+            } else {
+                s.capFinal[i] = s.capFinal[r]; // the oldest point of a cluster comes first
+            }
+        }
+        s.capPoints.resize(kept);
+        s.cap2d.resize(kept);
+        for (auto& e : s.edges)
+            e.capPoint = s.capFinal[e.capPoint];
+        kept = 0;
+        for (size_t i = 0; i + 1 < s.segments.size(); i += 2) {
+            const uint32_t a = s.capFinal[s.segments[i]], b = s.capFinal[s.segments[i + 1]];
+            if (a == b) continue;
+            s.segments[kept++] = a;
+            s.segments[kept++] = b;
+        }
+        s.segments.resize(kept);
+        for (auto& e : s.planeEdges) {
+            e[0] = s.capFinal[e[0]];
+            e[1] = s.capFinal[e[1]];
+        }
+    }
+    auto finalPoint = [&](uint32_t c) { return s.capJoined ? s.capFinal[c] : c; };
+
     // In-plane edges of negative faces bound the cut only where the face across is not negative
     // too; such pairs come in opposite directions and cancel.
     if (!s.planeEdges.empty()) {
@@ -790,9 +927,22 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 out.positions[i] = s.capPoints[s.edges[o & ~kEdgeFlag].capPoint].position;
             } else if (side[o] == kOn) {
                 // Seam copies on the plane take their cap point's position, as the cap does.
-                const uint64_t key = (uint64_t(Rep(o)) << 32) | kNone;
-                const uint32_t* cp = s.pointTable.Lookup(key, HashEdge(key));
-                out.positions[i] = cp ? s.capPoints[*cp].position : P[s.rep[o]];
+                // A copy that no cut segment reached finds its cap point by the weld.
+                const uint32_t r = Rep(o);
+                uint32_t& cp = touch[r].capPoint;
+                if (cp == kNone && spotCount > 1) {
+                    const Vector3 q = C[r] - N * (glm::dot(N, C[r]) + D);
+                    const Spot sp = spotOf(q, vertexReach);
+                    nearCells(q, sp, vertexReach, [&](uint64_t key) {
+                        inCell(key, [&](uint32_t j) {
+                            const Vector3 d = s.spots[j] - q;
+                            const float lim = s.spotVertex[j] ? vertexReach : weld;
+                            if (cp == kNone && glm::dot(d, d) <= lim * lim) cp = j;
+                        });
+                        return cp != kNone;
+                    });
+                }
+                out.positions[i] = cp != kNone ? s.capPoints[finalPoint(cp)].position : P[r];
             } else {
                 out.positions[i] = P[o];
             }
@@ -882,6 +1032,8 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         }
         out.MarkChanged();
     }
+    for (StampedTable* t : {&s.weldCells, &s.edgeTable})
+        t->End();
     return CutOutcome::Cut;
 }
 

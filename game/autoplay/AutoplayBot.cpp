@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/rope/Rope.h"
@@ -27,6 +28,7 @@
 #include "game/flow/LoadUI.h"
 #include "game/items/GiftBoxUI.h"
 #include "game/objects/ExplosiveObject.h"
+#include "game/objects/Portal.h"
 #include "game/objects/Ropes.h"
 #include "game/objects/Shield.h"
 #include "game/player/Player.h"
@@ -126,6 +128,7 @@ std::optional<BotTap> AutoplayBot::Think(World& world) {
         _lastThrow = -1e9;
         // The level's own numbers: a level may fly its discs faster or slower.
         _discSpeed = 20;
+        _discRange = 40;
         if (auto* root = world.FindSubsystem<GameRoot>())
             if (auto* container = root->LevelContainer(scene))
                 if (auto* config = container->TryResolve<GameConfig>())
@@ -363,24 +366,31 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
     float dist = glm::length(dir);
     if (dist < 0.5f) return std::nullopt;
     dir /= dist;
-    // The disc flies on past a target it misses: the whole line must keep clear of hostages.
-    if (PassesHostage(world, from, at + dir * 6.0f)) return std::nullopt;
+    // The disc flies on past a target it misses, as far as it lives: the whole line must keep
+    // clear of hostages, those of the encounters ahead too.
+    const float range = std::max(dist + 6.0f, _discRange);
+    if (PassesHostage(world, from, from + dir * range)) return std::nullopt;
     // Nothing may stand between the hand and the target but the target itself (or its shield).
     const LayerMask solids = Physics::AllLayers & ~kDiscLayerMask & ~(1 << Physics::IgnoreRaycastLayer);
-    RaycastHit block;
-    if (Physics::Raycast(from, dir, block, dist + 0.5f, solids, QueryTriggerInteraction::Collide)) {
+    for (const RaycastHit& block :
+         Physics::RaycastAll(from, dir, dist + 0.5f, solids, QueryTriggerInteraction::Collide)) {
         auto* enemy = InParents<Vantor::Enemy>(block.transform);
         auto* shield = InParents<Vantor::ShieldCollider>(block.transform);
         auto* shot = InParents<Vantor::EnemyShootable>(block.transform);
         // Only the body's parts are cut; a hoverer's board or a held prop sends the disc off.
         bool part = block.transform->gameObject().layer() == kSliceableLayer;
+        if (InParents<Vantor::Victim>(block.transform)) return std::nullopt;
+        // The disc flies through trigger volumes (gates, sensors) untouched; a portal sends it away.
+        if (block.collider && block.collider->isTrigger && !part && !shot &&
+            !InParents<Vantor::Portal>(block.transform))
+            continue;
         bool ours = (c.object == enemy && part) || c.object == shot ||
                     (c.isProp && InParents<Vantor::ExplosiveObject>(block.transform) == c.object) ||
                     (shield && shield->Control() &&
                      InParents<Vantor::Enemy>(&shield->Control()->transform()) == c.object);
         bool otherLive = enemy && part && !enemy->IsDead() && enemy->Active();
-        if (InParents<Vantor::Victim>(block.transform)) return std::nullopt;
         if (!ours && !otherLive && block.distance < dist - 0.6f) return std::nullopt;
+        break;
     }
     // The tap's ray must end on that line: the first thing the line meets that a tap can hit.
     RaycastHit end;
@@ -396,7 +406,7 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
     if (!Physics::Raycast(ray, seen, Vantor::WeaponShooter::kRayLength, clickable)) return std::nullopt;
     Vector3 heading = seen.point - from;
     if (glm::length(heading) < 0.3f) return std::nullopt;
-    Vector3 far = from + glm::normalize(heading) * (dist + 6.0f);
+    Vector3 far = from + glm::normalize(heading) * range;
     if (SegmentDistance(at, from, far) > 0.35f) return std::nullopt;
     if (PassesHostage(world, from, far)) return std::nullopt;
     BotTap tap;
@@ -413,10 +423,26 @@ std::optional<BotTap> AutoplayBot::Play(World& world, bool started) {
     const double now = world.time().realtime;
     const int w = Screen::width(), h = Screen::height();
     if (_kind == BotKind::Sky) {
-        // High in the sky, away from every button: it starts the level and hits nothing.
         if (now - _lastTap < 0.5) return std::nullopt;
+        // A point whose ray meets nothing a tap can aim at, away from every button: it starts
+        // the level and throws no disc.
+        Camera* camera = Camera::main();
+        auto* shooter = _player ? _player->GetWeaponShooter() : nullptr;
         Vector2 at{w * 0.5f, h * 0.93f};
-        if (world.GetSubsystem<UI::UISystem>().IsPointerOverUIObject(at)) at = Vector2(w * 0.3f, h * 0.88f);
+        bool found = false;
+        for (float fy = 0.97f; fy > 0.5f && !found; fy -= 0.04f)
+            for (float fx : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f}) {
+                Vector2 p{w * fx, h * fy};
+                if (world.GetSubsystem<UI::UISystem>().IsPointerOverUIObject(p)) continue;
+                RaycastHit hit;
+                if (camera && shooter &&
+                    Physics::Raycast(camera->ScreenPointToRay(p), hit, Vantor::WeaponShooter::kRayLength,
+                                     shooter->clickableMask))
+                    continue;
+                at = p;
+                found = true;
+                break;
+            }
         _lastTap = now;
         BotTap tap;
         tap.kind = started ? BotTap::Kind::Sky : BotTap::Kind::Start;

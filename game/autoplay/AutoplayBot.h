@@ -122,6 +122,7 @@ private:
     std::map<uint64_t, Offer> _offers;
     Track _rider;
     float _discSpeed = 20;
+    float _discRange = 40; // how far a disc flies before it goes
 };
 
 } // namespace Korvel::Autoplay

@@ -95,6 +95,9 @@ void Weapon::Shoot(const Vector3& direction, float speed) {
     if (_slicer) _slicer->SetEnabled(true);
     if (_autoRotate) _autoRotate->SetEnabled(true);
     // Every launch arms one more sweep and schedules one more end; the first scheduled end wins.
+    // The sweeps start where the disc is launched: from a stale point (the world origin, for a new
+    // disc) the first one would cut whatever stands between there and here, however far behind.
+    _lastCheckPosition = transform().position();
     if (pv.raycastSlice)
         InvokeRepeating("CheckRaycastSlice", _raycastCheckDelay, _raycastCheckDelay,
                         [this] { CheckRaycastSlice(); });

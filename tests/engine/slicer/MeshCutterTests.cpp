@@ -95,10 +95,13 @@ TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
 }
 
 // Cuts that once left a half open or folded its cap, each the smallest case of its cause: a plane
-// through a vertex of a tube's inner rim (the hole touches the outline there), and a re-cut along
-// a face that the first cap meets in a row of points (the first cap's flat triangles lie in the
-// new plane and make rings without an inside).
-TEST(MeshCutter, TouchingRingsAndFlatRingsOfEarlierCapsStayClosed) {
+// through a vertex of a tube's inner rim (the hole touches the outline there); a re-cut along a
+// face that the first cap meets in a row of points (the first cap's flat triangles lie in the new
+// plane and make rings without an inside); and re-cuts of slivers one on-plane band thick (a
+// first cut a hair from a face), where the second plane takes corners of both faces into its
+// band: those corners lie anywhere in the band, so their order on the plane is noise and the
+// section crossed itself until they were made one point.
+TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
     struct Case {
         const char* name;
         const char* mesh;
@@ -127,6 +130,28 @@ TEST(MeshCutter, TouchingRingsAndFlatRingsOfEarlierCapsStayClosed) {
          {0.527451396f, 0.848226666f, -0.048027765f, -0.774882972f},
          true,
          {1, 0, 0, -0.5f}},
+        {"box sliver re-cut through an edge",
+         "box",
+         {0, -1, 0, -0.749989986f},
+         true,
+         {-0.766475677f, -0.287233382f, 0.574466765f, -0.383237839f}},
+        {"box sliver re-cut through a vertex",
+         "box",
+         {0, -1, 0, 0.749989986f},
+         false,
+         {-0.486563891f, -0.802883983f, 0.344431251f, 0.716276944f}},
+        // Corners of both faces and cut points here lie in a chain, each within reach of the
+        // next: welded by whichever came first, the chain split differently in each half.
+        {"box sliver re-cut near an axis",
+         "box",
+         {0, 0, 1, -0.374989986f},
+         true,
+         {-0.997113228f, 0.0698082969f, 0.0298657995f, 0.435001016f}},
+        {"L-shape sliver re-cut through an edge",
+         "L-shape",
+         {0, 1, 0, -0.500010014f},
+         true,
+         {-0.553509712f, -0.588908792f, 0.588908792f, 0.571209252f}},
     };
     auto raw = [](const Vector4& v) {
         Plane p;

@@ -91,6 +91,33 @@ TEST(DiscFlight, SweepsForceACutOnASliceablePartInThePath) {
     EXPECT_EQ(disc->SweepCount(), 2) << "found by the first timed sweep";
 }
 
+// A disc launched far from the world origin sweeps only its own path: a sliceable part between
+// the origin and the launch point, behind the disc, is never cut.
+TEST(DiscFlight, TheFirstSweepStartsWhereTheDiscWasLaunched) {
+    Korvel::PlayerVariables pv;
+    pv.discSurviveTime = 10;
+    DiscLevel l(false, pv);
+    Physics::IgnoreLayerCollision(8, 9);
+    auto part = [&](const char* name, float z) {
+        auto* go = l.tw.Create(name);
+        go->SetLayer(9);
+        go->transform().SetPosition({0, 1, z});
+        go->AddComponent<BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+        go->GetComponent<BoxCollider>()->isTrigger = true;
+        return go->AddComponent<Vantor::KnifeSliceableAsync>();
+    };
+    auto* behind = part("Behind", 10);
+    auto* ahead = part("Ahead", 24);
+    auto* disc = l.Disc({0, 1, 20});
+    l.tw.Step();
+    disc->transform().LookAt({0, 1, 30});
+    disc->Shoot({0, 0, 1}, 20);
+    bool cutAhead = l.tw.StepUntil([&] { return ahead->ForceSliced(); }, 40);
+    Physics::ResetSettings();
+    EXPECT_TRUE(cutAhead) << "the part in its path is found by a sweep";
+    EXPECT_FALSE(behind->ForceSliced()) << "the part behind the launch point is left alone";
+}
+
 TEST(DiscFlight, DiscEndsDiscSurviveTimeAfterItsFirstLaunchEvenAfterARelaunch) {
     DiscLevel l(false);
     auto* disc = l.Disc({0, 5, 0});
