@@ -97,9 +97,6 @@ float AudioSource::time() const {
 }
 
 void AudioSource::OnEnable() {
-    // The output device opens with the first source a scene brings, while the scene loads, not at
-    // the first sound of play (opening it takes milliseconds, far more on some systems).
-    world().GetSubsystem<AudioDevice>();
     if (playOnAwake && clip) Play();
 }
 
