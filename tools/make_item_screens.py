@@ -121,13 +121,17 @@ def buy_button(bid, index, type_path):
         image([0.24, 0.78, 0.40, 1], "ui/sample/Button.png"),
         {"type": "Button", "fields": {"transition": "ColorTint"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
-        {"type": "ItemCostOverride", "fields": {"baseCost": 50, "increasePerUnlock": 100}},
+        # A type's first skin costs 240 coins, each next one 100 more: three won levels of the first
+        # five (levels 1-3 hold 25 enemies, 250 coins at 10 a kill) buy the first, two do not
+        # (130 coins, 160 with a perfect slice in four); later levels pay 110-350, so the rising
+        # price keeps a skin every two or three levels. BalanceTest checks it against the levels.
+        {"type": "ItemCostOverride", "fields": {"baseCost": 140, "increasePerUnlock": 100}},
         {"type": "BuyButton", "fields": {"buyButton": bid, "costText": bid + 2, "itemCostOverride": bid,
                                          "itemType": type_path, "audioSource": bid, "buyClip": {"synth": "coin"}}},
     ], [
         label("Title", "UNLOCK RANDOM", 40, [1, 1, 1, 0.9], pos=(0, 34), box=(0, -90)),
         node("Coin", [rect(pos=(-86, -28), size=(76, 76)), image(WHITE, "ui/items/Coin.png", raycast=False)]),
-        node("Cost", [rect(pos=(90, -26), size=(260, 90)), text("150", 72, WHITE, BOLD, "MiddleLeft")], id=bid + 2),
+        node("Cost", [rect(pos=(90, -26), size=(260, 90)), text("240", 72, WHITE, BOLD, "MiddleLeft")], id=bid + 2),
     ], id=bid, active=index == 0)
 
 
@@ -149,7 +153,11 @@ def shop():
         {"type": "ShopViewUI", "fields": {"tabButtonsParentUI": 30, "shopButton": 11, "backButton": 21,
                                           "pregameView": 10, "shopView": 20, "currencyText": 23}},
     ], [
-        node("Pregame Shop", [stretch(), {"type": "View"}], [
+        # The badge pulses on the SKINS button while the coins buy a skin (PreGameExtendedUI reads
+        # the flag the shop keeps).
+        node("Pregame Shop", [stretch(), {"type": "View"},
+                              {"type": "PreGameExtendedUI", "fields": {"shopNotificationImg": 12, "view": 10,
+                                                                       "shopView": 20}}], [
             node("Shop Button", [
                 rect((0, 1), pivot=(0, 1), pos=(40, -570), size=(190, 190)),
                 image([0.55, 0.3, 0.95, 1], shape="RoundedRectangle", radius=48),
@@ -157,6 +165,11 @@ def shop():
             ], [
                 node("Icon", [rect(pos=(0, 18), size=(104, 104)), image(WHITE, "ui/items/Gift.png", raycast=False)]),
                 node("Label", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 10), size=(190, 50)), text("SKINS", 36)]),
+                node("Badge", [rect((1, 1), pivot=(0.5, 0.5), pos=(-14, -14), size=(76, 76)),
+                               image([1, 1, 1, 1], shape="Circle", raycast=False)], [
+                    node("Dot", [stretch(6), image([0.93, 0.22, 0.24, 1], shape="Circle", raycast=False)]),
+                    label("Mark", "!", 50, WHITE, pos=(0, 2)),
+                ], id=12),
             ], id=11),
         ], id=10),
         node("Shop View", [

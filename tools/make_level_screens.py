@@ -148,15 +148,15 @@ def hud():
     bar = ids("hud.bar")
     score = ids("hud.score")
     view = ids("hud.view")
-    restart = round_button("Restart", rect((-90, -300), (120, 120), (1, 1)), "retry")
+    restart = round_button("Restart", rect((-90, -360), (120, 120), (1, 1)), "retry")
     restart["components"].append(comp("RestartButton"))
     bar_node = node("Progress", [
-        rect((0, -170), (600, 52), (0.5, 1)), image([0.05, 0.06, 0.14, 0.55], "RoundedRectangle", 26),
+        rect((0, -230), (600, 52), (0.5, 1)), image([0.05, 0.06, 0.14, 0.55], "RoundedRectangle", 26),
         comp("Progressor", bar, image=fill, duration=0.25)], [
         node("Fill", [stretch(8), image(GOLD, "RoundedRectangle", 20, fillMethod="Horizontal", fillAmount=0)],
              oid=fill)])
     def badge(name, x, fill_color, num_color, oid):
-        return node(name, [rect((x, -170), (120, 120), (0.5, 1)), image(WHITE, "Circle")], [
+        return node(name, [rect((x, -230), (120, 120), (0.5, 1)), image(WHITE, "Circle")], [
             node("Inner", [stretch(8), image(fill_color, "Circle")]),
             node("Number", [stretch(), text("1", 56, num_color)], oid=oid)])
     return node("HUD", [stretch(), comp("View", view, startHidden=True,
@@ -167,7 +167,7 @@ def hud():
         bar_node,
         badge("Current Level", -360, GOLD, INK, level_text["cur"]),
         badge("Next Level", 360, [0.20, 0.22, 0.38, 1], WHITE, level_text["next"]),
-        node("Score", [rect((0, -300), (360, 100), (0.5, 1)), image(PILL, "RoundedRectangle", 50)], [
+        node("Score", [rect((0, -360), (360, 100), (0.5, 1)), image(PILL, "RoundedRectangle", 50)], [
             node("Value", [stretch(), text("0", 66, WHITE)], oid=score)]),
         restart,
     ])
@@ -188,13 +188,30 @@ def popups(slots=6):
 
 
 def message():
+    """The status line under the HUD: every game message pops it again (CountdownUI) in its own
+    colour and goes two seconds later (GameMessageUI); with messages switched off in the settings
+    the line still shows and hides itself."""
     view, msg = ids(), ids()
-    return node("Message", [rect((0, 360), (940, 190)), comp("View", view, startHidden=True,
-                                                             showAnimation={"scale": True, "duration": 0.3,
-                                                                            "ease": "OutBack"}),
-                            comp("GameMessageUI", view=view, message=msg)], [
+    return node("Status Line", [rect((0, -490), (720, 130), (0.5, 1)),
+                                comp("View", view, startHidden=True, autoHideAfterShow=True,
+                                     autoHideAfterShowDelay=2,
+                                     showAnimation={"scale": True, "duration": 0.3, "ease": "OutBack"}),
+                                comp("CountdownUI", statusView=view, statusText=msg),
+                                comp("GameMessageUI", view=view, message=msg)], [
         node("Back", [stretch(), image(PILL, "RoundedRectangle", 60)]),
-        node("Text", [stretch(20), text("", 76, WHITE, bestFit=True, minSize=40, maxSize=76)], oid=msg)])
+        node("Text", [stretch(16), text("", 64, WHITE, bestFit=True, minSize=36, maxSize=64)], oid=msg)])
+
+
+def stars(star_ids):
+    """Three stars over the score, the middle one larger and raised; each fills radially."""
+    kids = []
+    for k, (x, y, size) in enumerate(((-200, -20, 150), (0, 0, 190), (200, -20, 150))):
+        gap, fill = ids(), ids()
+        kids.append(node("Star %d" % (k + 1), [rect((x, y), (size, size), (0.5, 1), pivot=(0.5, 1)),
+                                               comp("Star", star_ids[k], starGap=gap, starFill=fill)], [
+            node("Gap", [stretch(), image([0.42, 0.46, 0.72, 1], sprite="star")], oid=gap),
+            node("Fill", [stretch(), image(GOLD, sprite="star", fillMethod="Radial", fillAmount=0)], oid=fill)]))
+    return kids
 
 
 def tutorial():
@@ -229,13 +246,17 @@ def gesture():
 def win():
     view, title, panel, score_panel = ids("win.view"), ids(), ids(), ids()
     score, kills, spawn, offer, claim, skip = ids(), ids(), ids(), ids(), ids(), ids()
+    row, star_ids = ids(), [ids(), ids(), ids()]
     return node("Win", [stretch(), image(DIM, ray=True),
                         comp("View", view, startHidden=True, showAnimation={"fade": True, "duration": 0.25}),
-                        comp("WinUI", view=view, levelText=title, victoryPnl=panel, rewardedVideoButtonsUI=offer)], [
+                        comp("WinUI", view=view, levelText=title, victoryPnl=panel, rewardedVideoButtonsUI=offer,
+                             starManager=row)], [
         shadowed("Title", rect((0, -400), (1040, 150), (0.5, 1)), text("LEVEL 1 COMPLETE", 92, GOLD), title),
-        node("Panel", [rect((0, -60), (900, 920))], [
+        node("Panel", [rect((0, -130), (900, 1060))], [
             card("Card", stretch(), [
-                node("Score Panel", [rect((0, -40), (820, 430), (0.5, 1), pivot=(0.5, 1)),
+                node("Stars", [rect((0, -36), (640, 200), (0.5, 1), pivot=(0.5, 1)), comp("StarManager", row)],
+                     stars(star_ids)),
+                node("Score Panel", [rect((0, -250), (820, 430), (0.5, 1), pivot=(0.5, 1)),
                                      comp("FinalScoreUI", scorePnlOpenDuration=0.6, spreadFactor=140,
                                           entityText=kills, scoreText=score, currencyTransform=spawn,
                                           finalCurrencyTransform=ids["cur.icon"],
@@ -248,7 +269,7 @@ def win():
                         node("Icon", [rect((80, 0), (86, 86), (0, 0.5)), image(WHITE, sprite="skull")]),
                         node("Count", [rect((40, 0), (0, 0), (0, 0), (1, 1)), text("x0", 70, WHITE)], oid=kills)]),
                 ]),
-                node("Offer", [rect((0, -480), (0, 360), (0, 1), (1, 1), pivot=(0.5, 1)),
+                node("Offer", [rect((0, -690), (0, 360), (0, 1), (1, 1), pivot=(0.5, 1)),
                                comp("RewardedVideoButtonsUI", offer, rewardedPlacementName="DoubleCoins",
                                     claimButton=claim, cancelButton=skip, hasCancel=True)], [
                     button("Claim", rect((0, -20), (680, 180), (0.5, 1), pivot=(0.5, 1)), GREEN, GREEN_LIP,

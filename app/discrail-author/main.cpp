@@ -7,9 +7,9 @@
 // level's path. ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders,
 // ragdoll-update-joints, ragdoll-change-masses:FACTOR and ragdoll-delete-all run the ragdoll
 // setter's commands on every RagdollSetter in the file; gems-init-default lays out the gem trail
-// points of every GemGenerator; enemy-get-references, enemy-update-references, enemy-setup-ragdoll,
-// enemy-check and enemy-validate-shooters set up and check every enemy in it. The file is
-// rewritten only when every command succeeded.
+// points of every GemGenerator, gems-generate also puts a coin (its currencyPrefab) on each;
+// enemy-get-references, enemy-update-references, enemy-setup-ragdoll, enemy-check and enemy-validate-shooters
+// set up and check every enemy in it. The file is rewritten only when every command succeeded.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
            "setup-tile | add-nodes-and-trigger | default-setup | generate-connectors | create-path | "
            "ragdoll-update-all | ragdoll-update-rigidbodies | ragdoll-update-colliders | "
            "ragdoll-update-joints | ragdoll-change-masses:FACTOR | ragdoll-delete-all | gems-init-default | "
+           "gems-generate | "
            "enemy-get-references | enemy-update-references | enemy-setup-ragdoll | enemy-check | "
            "enemy-validate-shooters")
         ->required();

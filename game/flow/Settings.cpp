@@ -94,9 +94,13 @@ const std::vector<FieldHelp>& PlayerVariables::Help() {
         {"multiplyCooldown", "Time to wait after one multiplication to do it again"},
         {"multiplyAngle", "The angle at which the multiplied discs are spread accross"},
         {"accessoryPick", "How frequent will they have hats"},
-        {"normalKillScore", "Points for every enemy killed, by the disc or anything else. 10: a level of "
-                            "eight to twelve enemies pays about 100 coins, so a shop skin (a few hundred "
-                            "coins) takes a handful of levels, half that when the win video doubles it"},
+        {"normalKillScore", "Points for every enemy killed, by the disc or anything else; a won level pays "
+                            "its score as coins. 10: the first three levels hold 5, 8 and 12 enemies, so "
+                            "they pay about 250 coins (300 with the usual perfect slices), just enough for "
+                            "the first skin of a type (240 in the shop); two of them pay about 160, which "
+                            "is not. Later levels hold 10 to 32 enemies (110 to 350 coins) while each "
+                            "skin costs 100 more than the last, so one comes every two or three wins; the "
+                            "win video doubles a level's coins and brings each a level sooner"},
         {"comboKillScore", "Points for each enemy after the first that one disc kills: the k-th kill of a "
                            "disc adds (k - 1) times this. 5: lining up three enemies earns 15 more, worth "
                            "a careful aim without outweighing the kills themselves"},

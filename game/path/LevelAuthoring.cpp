@@ -251,11 +251,18 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
         } else if (cmd.starts_with("enemy-")) {
             if (std::string why = Vantor::RunEnemyCommand(scene, cmd.substr(6)); !why.empty())
                 return Fail(o.file, why);
-        } else if (cmd == "gems-init-default") {
+        } else if (cmd == "gems-init-default" || cmd == "gems-generate") {
             auto generators = scene.FindObjectsOfType<GemGenerator>(true);
             if (generators.empty()) return Fail(o.file, "no GemGenerator in the file");
-            for (GemGenerator* g : generators)
+            for (GemGenerator* g : generators) {
                 g->InitWithDefault();
+                if (cmd == "gems-generate") {
+                    if (!g->currencyPrefab)
+                        return Fail(o.file,
+                                    "GemGenerator '" + g->gameObject().name() + "' has no currencyPrefab");
+                    g->Generate();
+                }
+            }
         } else {
             return Fail(
                 o.file,
@@ -263,7 +270,7 @@ AuthorResult RunLevelAuthoring(const AuthorOptions& o) {
                     "' (setup-tile, add-nodes-and-trigger, default-setup, generate-connectors, "
                     "create-path, ragdoll-update-all, ragdoll-update-rigidbodies, ragdoll-update-colliders, "
                     "ragdoll-update-joints, ragdoll-change-masses:FACTOR, ragdoll-delete-all, "
-                    "gems-init-default, " +
+                    "gems-init-default, gems-generate, " +
                     Vantor::kEnemyCommandList + ")");
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimAssets.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/di/Container.h"
+#include "game/scoring/StarsAndGems.h"
 #include "game/weapon/WeaponShooter.h"
 
 namespace Vantor {
@@ -20,6 +21,8 @@ REGISTER_COMPONENT(PlayerHand) {
         .Add("throwClip", &PlayerHand::throwClip)
         .Add("throwSpeed", &PlayerHand::throwSpeed);
 }
+
+REGISTER_COMPONENT(PlayerSensor) {}
 
 REGISTER_COMPONENT(PlayerRagdoll) {
     fields.Add("animator", &PlayerRagdoll::animator)
@@ -94,6 +97,25 @@ void PlayerTriggerListener::OnDisable() {
     if (!_signalBus) return;
     _signalBus->Unsubscribe(this, &PlayerTriggerListener::OnTrigger);
     _signalBus->Unsubscribe(this, &PlayerTriggerListener::OnTriggerComplete);
+}
+
+void PlayerSensor::Inject(Injector& injector) { _signalBus = injector.Resolve<SignalBus>(); }
+
+void PlayerSensor::OnTriggerEnter(Collider& other) {
+    GameObject& coin = other.gameObject();
+    // One coin may touch the sensor with more than one shape in a step: the first takes it.
+    if (coin.IsDestroying() || !other.enabled() || !coin.CompareTag("Collectible")) return;
+    if (!coin.GetComponent<Korvel::CurrencyTag>()) return;
+    for (Collider* c : coin.GetComponents<Collider>())
+        c->SetEnabled(false);
+    ++_collected;
+    if (_signalBus) {
+        Korvel::CurrencyAddPopupSignal s;
+        s.CurrencyValue = 1;
+        s.WorldPosition = other.transform().position();
+        _signalBus->Fire(s);
+    }
+    Destroy(&coin);
 }
 
 void HandMovement::Start() {

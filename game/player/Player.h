@@ -1,7 +1,7 @@
 #pragma once
 // The player's body apart from its ride: the record others use to find the head and the disc
-// thrower, the throwing hand's clips, the body's ragdoll switch, the encounter listener and the
-// hand's back-and-forth motion.
+// thrower, the throwing hand's clips, the body's ragdoll switch, the encounter listener, the coin
+// pick-up sensor and the hand's back-and-forth motion.
 #include <memory>
 #include <vector>
 
@@ -64,6 +64,24 @@ public:
 private:
     Engine::SignalBus* _signalBus = nullptr;
     int32_t _currentTrigger = 0;
+};
+
+// Picks up the coins the ride passes through: a collider tagged "Collectible" that carries a
+// CurrencyTag is taken (its object destroyed) and announced with CurrencyAddPopupSignal, one coin
+// at its place. The currency counter credits each announced coin when its icon lands, so the
+// sensor itself does not add to the balance: doing both would pay every coin twice. Needs a
+// trigger collider on a kinematic body, which follows the ride and meets the coins' static
+// triggers.
+class PlayerSensor : public Engine::Component {
+    DR_COMPONENT(PlayerSensor)
+public:
+    void Inject(Engine::Injector& injector) override;
+    void OnTriggerEnter(Engine::Collider& other) override;
+    int32_t Collected() const { return _collected; }
+
+private:
+    Engine::SignalBus* _signalBus = nullptr;
+    int32_t _collected = 0;
 };
 
 // Moves between two points, back and forth forever, half a second each way.

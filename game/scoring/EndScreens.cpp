@@ -21,6 +21,8 @@ REGISTER_COMPONENT(WinUI) {
         .Add("levelText", &WinUI::levelText)
         .Add("victoryPnl", &WinUI::victoryPnl)
         .Add("rewardedVideoButtonsUI", &WinUI::rewardedVideoButtonsUI)
+        .Add("starManager", &WinUI::starManager)
+        .Add("starDuration", &WinUI::starDuration)
         .Method("ShowNext", &WinUI::ShowNext);
 }
 
@@ -45,8 +47,9 @@ int32_t SaturatedSum(int64_t a, int64_t b) {
 
 WinUI::WinUI(const WinUI& o)
     : Component(o), victoryPnlOpenDuration(o.victoryPnlOpenDuration), view(o.view), levelText(o.levelText),
-      victoryPnl(o.victoryPnl), rewardedVideoButtonsUI(o.rewardedVideoButtonsUI), _signalBus(o._signalBus),
-      _gameSettings(o._gameSettings), _storageManager(o._storageManager) {}
+      victoryPnl(o.victoryPnl), rewardedVideoButtonsUI(o.rewardedVideoButtonsUI), starManager(o.starManager),
+      starDuration(o.starDuration), _signalBus(o._signalBus), _gameSettings(o._gameSettings),
+      _storageManager(o._storageManager) {}
 
 void WinUI::Inject(Engine::Injector& injector) {
     Construct(injector.Resolve<Engine::SignalBus>(), injector.Resolve<GameSettings>(),
@@ -74,6 +77,7 @@ void WinUI::OnEnable() {
     }
     if (!_signalBus || _subscribed) return;
     _signalBus->Subscribe<LevelCompleteSignal>(this, &WinUI::OnLevelComplete);
+    _signalBus->Subscribe<LevelStatsSignal>(this, &WinUI::OnLevelStats);
     _subscribed = true;
 }
 
@@ -85,6 +89,7 @@ void WinUI::OnDisable() {
     _listening = nullptr;
     if (!_signalBus || !_subscribed) return;
     _signalBus->Unsubscribe<LevelCompleteSignal>(this, &WinUI::OnLevelComplete);
+    _signalBus->Unsubscribe<LevelStatsSignal>(this, &WinUI::OnLevelStats);
     _subscribed = false;
 }
 
@@ -114,7 +119,16 @@ void WinUI::ShowView() {
                 .SetEase(Engine::Ease::InCirc)
                 .OnComplete([this] {
                     if (_finalScoreUI) _finalScoreUI->Show([] {});
+                    if (starManager) starManager->ShowStars(StarsEarned(), starDuration);
                 });
+}
+
+int WinUI::StarsFor(int32_t kills, int32_t discs) {
+    if (discs <= 0) return 3;
+    const int64_t k = kills, d = discs;
+    if (4 * k >= 3 * d) return 3;
+    if (5 * k >= 2 * d) return 2;
+    return 1;
 }
 
 void WinUI::ClaimReward() {

@@ -2,7 +2,9 @@
 // The two end-of-level screens, each with a panel that pops open and one set of rewarded-video
 // buttons (claim, and a skip button shown after a delay).
 //
-// Win: the level number and the score panel. Watching the video doubles the level score and pays
+// Win: the level number, the star row and the score panel. The stars rate the throwing: every
+// win earns one, a second for at least two kills in five discs, a third for three in four.
+// Watching the video doubles the level score and pays
 // the extra score as currency (the first half was paid when the level was won), then the panel
 // counts up and sends its coins; skipping continues at once. Either way the screen then leaves
 // for the gift box when a gift item is due, otherwise for the next level.
@@ -14,6 +16,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
+#include "game/flow/Signals.h"
+#include "game/scoring/StarsAndGems.h"
 #include "game/services/RewardedVideoButtonsUI.h"
 
 namespace Engine {
@@ -26,7 +30,6 @@ class FinalScoreUI;
 class StorageManager;
 struct GameSettings;
 struct GeneralSettings;
-struct LevelCompleteSignal;
 
 class WinUI final : public Engine::Component {
     DR_COMPONENT(WinUI)
@@ -51,14 +54,21 @@ public:
 
     bool rewardClaimed() const { return _rewardClaimed; }
     FinalScoreUI* finalScoreUI() const { return _finalScoreUI.get(); }
+    // Stars for a won level: 1, 2 or 3 by kills per disc thrown (a level won without a throw
+    // earns all three).
+    static int StarsFor(int32_t kills, int32_t discs);
+    int StarsEarned() const { return StarsFor(_stats.TotalKillCounter, _stats.DiscCounter); }
 
     float victoryPnlOpenDuration = 0.5f;
     Engine::Ref<Engine::UI::View> view; // the view on the same object when left empty
     Engine::Ref<Engine::UI::Text> levelText;
     Engine::Ref<Engine::GameObject> victoryPnl;
     Engine::Ref<RewardedVideoButtonsUI> rewardedVideoButtonsUI;
+    Engine::Ref<StarManager> starManager; // filled once the panel has opened
+    float starDuration = 0.35f;
 
 private:
+    void OnLevelStats(const LevelStatsSignal& s) { _stats = s; }
     // The gift box's turn: while a gift item is still locked, open the level's gift box, which then
     // requests the next level itself, and answer true.
     bool OpenGiftBoxIfDue();
@@ -67,6 +77,7 @@ private:
     GameSettings* _gameSettings = nullptr;
     StorageManager* _storageManager = nullptr;
     Engine::Ref<FinalScoreUI> _finalScoreUI;
+    LevelStatsSignal _stats;
     Engine::Tween _open;
     bool _subscribed = false;
     bool _rewardClaimed = false;

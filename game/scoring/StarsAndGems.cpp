@@ -1,6 +1,7 @@
 #include "game/scoring/StarsAndGems.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/core/World.h"
 
 namespace Korvel {
 
@@ -87,6 +88,22 @@ void GemGenerator::InitWithDefault() {
         _points[static_cast<size_t>(n + 1 + j)] =
             origin + Engine::Vector3{-curve.Evaluate(t) * xSpreadFactor, 0, j * zSpread / n} -
             Engine::Vector3{separation, 0, 0};
+    }
+}
+
+void GemGenerator::Generate() {
+    // The coins of an earlier run go first; the scene writer hands their ids to the new ones in
+    // the same order, so a rerun over its own output writes the same file.
+    std::vector<Engine::GameObject*> old;
+    for (Engine::Transform* child : transform().children())
+        if (child->gameObject().GetComponent<CurrencyTag>()) old.push_back(&child->gameObject());
+    for (Engine::GameObject* coin : old)
+        world().DestroyImmediate(coin);
+    if (!currencyPrefab) return;
+    const Engine::Quaternion upright = currencyPrefab->transform().rotation();
+    for (size_t i = 0; i < _points.size(); ++i) {
+        Engine::GameObject* coin = world().Instantiate(*currencyPrefab, _points[i], upright, &transform());
+        coin->SetName("Coin " + std::to_string(i + 1));
     }
 }
 

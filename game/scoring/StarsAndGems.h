@@ -1,7 +1,8 @@
 #pragma once
 // The star row (stars that fill one after another) and the switch for a level's gem collectibles.
-// GemGenerator lays out a trail of gem positions along a curve; it is an authoring tool only
-// (discrail-author's gem-init-default command writes its points), nothing reads them in play.
+// GemGenerator lays out a trail of gem positions along a curve and puts a coin at each; it is an
+// authoring tool only (discrail-author's gems-init-default writes the points, gems-generate also
+// places the coins), nothing of it runs in play.
 #include <functional>
 #include <vector>
 
@@ -83,7 +84,9 @@ public:
     // Authoring: numCurrency + 1 points along the curve from the generator's position (twice as
     // many, mirrored about it, with `mirror`).
     void InitWithDefault();
-    void Generate() {}
+    // Authoring: a currencyPrefab copy at every point, as children of the generator, in place of
+    // the coins an earlier run made (children carrying a CurrencyTag).
+    void Generate();
     const std::vector<Engine::Vector3>& points() const { return _points; }
 
     int32_t numCurrency = 10;

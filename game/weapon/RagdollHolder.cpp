@@ -26,7 +26,7 @@ void RagdollHolder::GetReferences() {
         colliders.emplace_back(c);
 }
 
-void RagdollHolder::Push(float force, const Vector3& dir) {
+void RagdollHolder::AddForce(float force, const Vector3& dir) {
     if (rigidbodies.empty() && colliders.empty()) GetReferences();
     for (auto& rb : rigidbodies) {
         if (!rb) continue;
@@ -35,9 +35,22 @@ void RagdollHolder::Push(float force, const Vector3& dir) {
     }
 }
 
-void RagdollHolder::AddForceSliced(float force, const Vector3& dir) { Push(force, dir); }
-
-void RagdollHolder::AddForce(float force, const Vector3& dir) { Push(force, dir); }
+// The slice push moves the cut half as one piece: `force` is the impulse of the whole half,
+// shared by its bodies by mass, so every body starts at the same speed and the joints are not
+// torn apart. As an impulse on every limb, `sliceForce` (50) sent the upper half of a figure
+// tens of metres off the track; as one push it lifts and tips the half over beside the cut.
+void RagdollHolder::AddForceSliced(float force, const Vector3& dir) {
+    if (rigidbodies.empty() && colliders.empty()) GetReferences();
+    float mass = 0;
+    for (auto& rb : rigidbodies)
+        if (rb && !rb->isKinematic) mass += rb->mass;
+    if (mass <= 0) return;
+    for (auto& rb : rigidbodies) {
+        if (!rb) continue;
+        rb->Sleep();
+        rb->AddForce(dir * (force / mass), ForceMode::VelocityChange);
+    }
+}
 
 void RagdollHolder::SetColliders(bool state) {
     for (auto& c : colliders)

@@ -20,7 +20,9 @@ public:
 
     void Start() override;
 
-    // Both put every listed body that still exists to sleep, then give it an impulse dir * force.
+    // Both put every listed body that still exists to sleep, then push it. The slice push gives
+    // the whole half the impulse dir * force, shared by mass; the knock-down gives each body
+    // an impulse dir * force.
     void AddForceSliced(float force, const Engine::Vector3& dir);
     void AddForce(float force, const Engine::Vector3& dir);
     void SetColliders(bool state);
@@ -28,9 +30,6 @@ public:
     void GetReferences();
 
     const std::vector<Engine::Ref<Engine::Rigidbody>>& Rigidbodies() const { return rigidbodies; }
-
-private:
-    void Push(float force, const Engine::Vector3& dir);
 };
 
 } // namespace Vantor

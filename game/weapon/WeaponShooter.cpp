@@ -1,5 +1,7 @@
 #include "game/weapon/WeaponShooter.h"
 
+#include "engine/tween/Tween.h"
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
@@ -101,6 +103,10 @@ void WeaponShooter::PerformThrow() {
     Transform& t = disc->transform();
     Vector3 direction = Math::Normalized(_hit.point - t.position());
     t.SetParent(nullptr, true);
+    // The hand holds the disc smaller than it flies, so that it does not fill the first-person
+    // view; on release it grows to the template's own size within a few frames.
+    const Vector3 flightScale = weaponPrefab ? weaponPrefab->transform().localScale() : t.localScale();
+    if (t.localScale() != flightScale) Tween::Scale(t, flightScale, 0.1f);
     t.LookAt(_hit.point);
     if (_signalBus) _signalBus->Fire(GameSignals::WeaponShootSignal{disc});
     disc->Shoot(direction, _gameConfig ? _gameConfig->playerVariables.discSpeed : 20.0f);

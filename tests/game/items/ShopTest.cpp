@@ -65,12 +65,12 @@ TEST_F(ShopTest, ABuyTapPaysAndUnlocksOneLockedShopItemOfTheShownTypeThroughTheR
     OpenShop();
     ShowTab(1);
     ASSERT_EQ(page().ItemType()->typeId, 1);
-    EXPECT_EQ(buy(1).costText->text, "150");
+    EXPECT_EQ(buy(1).costText->text, "240");
     ASSERT_TRUE(buy(1).BuyButtonInteraction());
     auto handsBefore = storage().GetItemDatas(0);
 
     Tap(buy(1).buyButton->transform());
-    EXPECT_EQ(progress().Currency(), 850) << "paid at the tap";
+    EXPECT_EQ(progress().Currency(), 760) << "paid at the tap";
     EXPECT_TRUE(page().rouletteRunning()) << "eight candidates: the roulette runs";
     EXPECT_FALSE(buy(1).BuyButtonInteraction()) << "off until the unlock is done";
     FinishRoulette();
@@ -86,7 +86,7 @@ TEST_F(ShopTest, ABuyTapPaysAndUnlocksOneLockedShopItemOfTheShownTypeThroughTheR
     ASSERT_FALSE(selections.empty());
     EXPECT_EQ(selections.back().ItemId, won);
     EXPECT_EQ(storage().GetItemDatas(0), handsBefore) << "the other type is untouched";
-    EXPECT_EQ(buy(1).costText->text, "250");
+    EXPECT_EQ(buy(1).costText->text, "340");
     EXPECT_TRUE(buy(1).BuyButtonInteraction());
     EXPECT_TRUE(SlotOf(won).selectionImg->gameObject().activeSelf());
     EXPECT_FALSE(SlotOf(won).randomSelectionImg->gameObject().activeSelf())
@@ -94,19 +94,19 @@ TEST_F(ShopTest, ABuyTapPaysAndUnlocksOneLockedShopItemOfTheShownTypeThroughTheR
 }
 
 TEST_F(ShopTest, WithoutTheCurrencyTheButtonIsOffAndABuyChangesNothing) {
-    progress().SetCurrency(149);
+    progress().SetCurrency(239);
     OpenShop();
     EXPECT_FALSE(buy(0).BuyButtonInteraction());
     Tap(buy(0).buyButton->transform());
     buy(0).Buy(); // even a call that gets past the button
     EXPECT_TRUE(Engine::Log::Contains("Not enough currency", Engine::LogLevel::Warning));
-    EXPECT_EQ(progress().Currency(), 149);
+    EXPECT_EQ(progress().Currency(), 239);
     EXPECT_EQ(Owned(0), (std::set<int>{0}));
     EXPECT_TRUE(unlocks.empty());
     EXPECT_EQ(Engine::Prefs::GetInt("ISITEMAVAILABLE", -1), 0);
 
     // Enough coins by the time the shop is closed and opened again: the badge flag follows.
-    progress().SetCurrency(150);
+    progress().SetCurrency(240);
     Tap(shop->backButton->transform());
     EXPECT_EQ(Engine::Prefs::GetInt("ISITEMAVAILABLE", -1), 1);
 }

@@ -134,7 +134,7 @@ TEST_F(ShopScreens, BothTabsShowTheirPreviewsAndTheRouletteFlashesMidPurchase) {
         Step();
     Step(20);
     Frame("shop_bought");
-    EXPECT_EQ(Progress().Currency(), 1280 - 150);
+    EXPECT_EQ(Progress().Currency(), 1280 - 240) << "the first skin of a type";
 }
 
 TEST_F(ShopScreens, TheGiftBoxFillsThenWaitsClosedAndOpensOnTheWonSkin) {

@@ -1,10 +1,11 @@
 // The player's body: aim points, turning to the nearest enemy ahead, the tutorial marker's
-// levels, the hand's throw clip and the ragdoll switch.
+// levels, the hand's throw clip, the ragdoll switch and the coin sensor.
 #include <gtest/gtest.h>
 
 #include "engine/anim/AnimAssets.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ClipPlayer.h"
+#include "engine/content/Resources.h"
 #include "engine/di/Container.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -16,6 +17,7 @@
 #include "game/persistence/StorageManager.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerAim.h"
+#include "game/scoring/StarsAndGems.h"
 #include "support/TestWorld.h"
 #include "tests/game/player/CameraScene.h"
 
@@ -159,6 +161,56 @@ TEST(PlayerRagdoll, SetDeadFreesTheLimbsAndStopsTheCarrierAbove) {
     EXPECT_FALSE(carrierShape->enabled());
     EXPECT_TRUE(carrierBody->isKinematic);
     EXPECT_FALSE(driver->enabled());
+}
+
+// The sensor rides through a row of things: it takes a coin (tagged "Collectible" and carrying a
+// CurrencyTag, as the shipped coin is) once, even one with two shapes, announces it at its place
+// and takes it out of the scene; a gate that is "Collectible" only, an untagged CurrencyTag and a
+// coin beside the way stay.
+TEST(PlayerSensor, TakesEachCoinItPassesOnceAndLeavesEverythingElse) {
+    Scene s;
+    std::vector<CurrencyAddPopupSignal> got;
+    s.global.Bus()->Subscribe<CurrencyAddPopupSignal>(
+        &s, [&](const CurrencyAddPopupSignal& e) { got.push_back(e); });
+    GameObject* prefab = Resources::Load<GameObject>(s.tw.world(), "prefabs/pickups/Coin", nullptr);
+    ASSERT_NE(prefab, nullptr);
+    auto coinAt = [&](Vector3 at) {
+        return Ref<GameObject>(s.tw.world().Instantiate(*prefab, at, prefab->transform().rotation()));
+    };
+    auto thing = [&](const char* name, Vector3 at, const char* tag, bool currencyTag) {
+        GameObject* go = s.tw.Create(name);
+        go->transform().SetPosition(at);
+        go->SetTag(tag);
+        go->AddComponent<SphereCollider>()->isTrigger = true;
+        if (currencyTag) go->AddComponent<CurrencyTag>();
+        return Ref<GameObject>(go);
+    };
+    Ref<GameObject> coin = coinAt({0, 1, 4});
+    Ref<GameObject> twoShapes = coinAt({0.5f, 1.2f, 8});
+    twoShapes->AddComponent<BoxCollider>()->isTrigger = true;
+    Ref<GameObject> aside = coinAt({4, 1, 10});
+    Ref<GameObject> gate = thing("Gate", {0, 1, 12}, "Collectible", false);
+    Ref<GameObject> loose = thing("Loose", {0, 1, 16}, "Untagged", true);
+
+    GameObject* rider = s.tw.Create("Sensor");
+    rider->AddComponent<Rigidbody>()->isKinematic = true;
+    rider->AddComponent<SphereCollider>()->isTrigger = true;
+    rider->GetComponent<SphereCollider>()->radius = 0.9f;
+    auto* sensor = rider->AddComponent<PlayerSensor>();
+    for (int i = 0; i <= 90; ++i) {
+        rider->transform().SetPosition({0, 1, i * 0.25f});
+        s.tw.Step();
+    }
+    s.global.Bus()->UnsubscribeAll(&s);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].CurrencyValue, 1);
+    EXPECT_EQ(got[0].WorldPosition, Vector3(0, 1, 4));
+    EXPECT_EQ(got[1].CurrencyValue, 1);
+    EXPECT_EQ(got[1].WorldPosition, Vector3(0.5f, 1.2f, 8));
+    EXPECT_EQ(sensor->Collected(), 2);
+    EXPECT_FALSE(coin) << "a taken coin leaves the scene";
+    EXPECT_FALSE(twoShapes);
+    EXPECT_TRUE(aside && gate && loose);
 }
 
 } // namespace

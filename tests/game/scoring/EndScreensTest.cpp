@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Prefs.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
 #include "game/flow/Signals.h"
 #include "game/scoring/EndScreens.h"
 #include "game/scoring/FinalScoreUI.h"
+#include "game/scoring/StarsAndGems.h"
 #include "game/services/RewardedVideoButtonsUI.h"
 #include "support/ScreensRig.h"
 
@@ -113,6 +115,45 @@ TEST(WinScreen, ShowsTheLevelAndCountsTheScoreThenSkippingLoadsTheNextLevelOnce)
     EXPECT_EQ(*next, 1);
     EXPECT_FALSE(win->view->isVisible());
     EXPECT_EQ(r.storage.Currency(), 95) << "skipping pays nothing more";
+}
+
+// The star row fills after the panel has opened, one star after another, as many as the
+// throwing earned: kills per disc of the level's report.
+TEST(WinScreen, TheStarRowFillsByKillsPerDiscOnceThePanelHasOpened) {
+    struct Case {
+        int kills, discs, stars;
+    } cases[] = {{6, 8, 3}, {3, 4, 3}, {5, 8, 2}, {2, 5, 2}, {1, 5, 1}, {0, 3, 1}, {0, 0, 3}};
+    for (const Case& c : cases) {
+        EndRig r;
+        WinUI* win = r.MakeWin();
+        GameObject* row = r.Element("Stars", win->victoryPnl.get());
+        row->SetActive(false);
+        std::vector<Engine::UI::Image*> fills;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* star = r.Element("Star", row);
+            auto* s = star->AddComponent<Star>();
+            s->starGap = r.Element("Gap", star)->AddComponent<Engine::UI::Image>();
+            s->starFill = r.Element("Fill", star)->AddComponent<Engine::UI::Image>();
+            fills.push_back(s->starFill.get());
+        }
+        win->starManager = row->AddComponent<StarManager>();
+        row->SetActive(true);
+        r.tw.Step();
+        LevelStatsSignal stats;
+        stats.TotalKillCounter = c.kills;
+        stats.DiscCounter = c.discs;
+        r.bus.Fire(stats);
+        r.Win(10);
+        r.tw.StepSeconds(0.3f);
+        for (auto* f : fills)
+            EXPECT_EQ(f->fillAmount, 0.0f) << "nothing before the panel is open";
+        r.tw.StepSeconds(0.3f + 3 * win->starDuration + 0.2f);
+        int filled = 0;
+        for (auto* f : fills)
+            filled += f->fillAmount == 1.0f;
+        EXPECT_EQ(filled, c.stars) << c.kills << " kills with " << c.discs << " discs";
+        EXPECT_EQ(fills[0]->fillAmount, 1.0f) << "a win always earns the first star";
+    }
 }
 
 TEST(WinScreen, TheDoublingVideoPaysTheExtraScoreExactlyOnceAndTheFirstCoinLeadsOn) {

@@ -56,6 +56,62 @@ TEST(GemGenerator, TheAuthoringCommandLaysTheTrailAlongTheCurveAndMirrorsIt) {
     EXPECT_FLOAT_EQ(both[0][0], 1 + 3);
 }
 
+// gems-generate puts a coin on every trail point, in place of the coins of an earlier run, so a
+// rerun changes nothing and a changed count leaves no stray coin; without a coin template it
+// refuses and writes nothing.
+TEST(GemGenerator, TheGenerateCommandPutsOneCoinOnEveryPointAndARerunChangesNothing) {
+    TempDir dir;
+    std::ofstream(dir.File("Gem.json")) << R"({"name": "Gem", "tag": "Collectible", "components": [
+        {"type": "CurrencyTag"}]})";
+    auto scene = [&](int count, bool withPrefab) {
+        std::string prefab = withPrefab ? R"(, "currencyPrefab": {"prefab": "Gem"})" : "";
+        std::ofstream(dir.File("level.json"))
+            << R"({"objects": [{"name": "Trail", "transform": {"position": [0, 1, 10]}, "components": [
+               {"type": "GemGenerator", "fields": {"numCurrency": )"
+            << count << R"(, "zSpread": 6, "xSpreadFactor": 0)" << prefab << "}}]}]}";
+    };
+    auto run = [&] {
+        PathCreator::AuthorOptions o;
+        o.file = dir.File("level.json");
+        o.contentRoot = dir.path();
+        o.commands = {"gems-generate"};
+        return PathCreator::RunLevelAuthoring(o);
+    };
+    auto coins = [&] {
+        std::ifstream in(dir.File("level.json"));
+        auto doc = nlohmann::json::parse(in);
+        std::vector<nlohmann::json> out;
+        for (auto& child : doc["objects"][0].value("children", nlohmann::json::array()))
+            out.push_back(child);
+        return out;
+    };
+    scene(3, true);
+    ASSERT_EQ(run().status, PathCreator::AuthorResult::Status::Written);
+    auto first = coins();
+    ASSERT_EQ(first.size(), 4u) << "numCurrency + 1 points";
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i]["tag"], "Collectible");
+        auto at = first[i]["transform"]["position"];
+        EXPECT_FLOAT_EQ(at[2].get<float>(), 2.0f * static_cast<float>(i))
+            << "two metres apart along the trail";
+        EXPECT_FLOAT_EQ(at[1].get<float>(), 0.0f);
+    }
+    EXPECT_EQ(run().status, PathCreator::AuthorResult::Status::Unchanged);
+
+    // Fewer coins asked for: the earlier ones go, none is left behind.
+    std::ifstream in(dir.File("level.json"));
+    auto doc = nlohmann::json::parse(in);
+    doc["objects"][0]["components"][0]["fields"]["numCurrency"] = 1;
+    std::ofstream(dir.File("level.json")) << doc.dump();
+    ASSERT_EQ(run().status, PathCreator::AuthorResult::Status::Written);
+    EXPECT_EQ(coins().size(), 2u);
+
+    scene(3, false);
+    auto refused = run();
+    EXPECT_EQ(refused.status, PathCreator::AuthorResult::Status::Error);
+    EXPECT_NE(refused.message.find("has no currencyPrefab"), std::string::npos) << refused.message;
+}
+
 TEST(GemsController, SwitchedOffGemsPresentAtWakeAreHiddenAndLaterOnesStay) {
     for (bool use : {true, false}) {
         TestWorld tw;

@@ -71,13 +71,19 @@ TEST(EnemySlice, DiscThroughAnEnemyMakesOneCutAndTwoFallingRagdollsInDeadColours
             EXPECT_FALSE(rb->isKinematic);
     }
     EXPECT_EQ(l.order, (std::vector<std::string>{"hit 1 0", "killed"}));
-    // They fall and come to rest on the floor.
-    float top = 0;
+    // They fall and come to rest on the floor, both halves beside the place of the cut: the push
+    // on the upper half tips it over, it does not throw it away.
+    float top = 0, farthest = 0;
     l.tw.StepSeconds(3);
     for (EnemySlicerFast* p : pieces)
         for (Rigidbody* rb : p->GetComponent<Engine::Ragdoll>()->Bodies())
-            if (rb->gameObject().activeInHierarchy()) top = std::max(top, rb->transform().position().y);
+            if (rb->gameObject().activeInHierarchy()) {
+                Vector3 at = rb->transform().position();
+                top = std::max(top, at.y);
+                farthest = std::max(farthest, Math::Magnitude(Vector3(at.x, 0, at.z - 5)));
+            }
     EXPECT_LT(top, 0.9f);
+    EXPECT_LT(farthest, 2.5f) << "a half lies this far from where the enemy was cut";
     // Both halves took their dead colours: the body grey, the cut surface the section colour.
     for (EnemySlicerFast* p : pieces) {
         auto* colors = p->GetComponent<Vantor::EnemyColors>();

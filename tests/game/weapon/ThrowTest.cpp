@@ -31,6 +31,12 @@ TEST(DiscThrow, ReleaseWaitsTheThrowDelayOnRealTimeWhateverTheTimeScale) {
         // The disc flies at the tapped point.
         Vector3 toTarget = Math::Normalized(l.shooter->LastHit().point - disc->transform().position());
         EXPECT_GT(glm::dot(toTarget, disc->Direction()), 0.99f);
+        // The hand holds it smaller than it flies; once out it has the template's size, hit
+        // shapes included.
+        l.tw.StepSeconds(0.15f);
+        GameObject* tmpl = Resources::Load<GameObject>(l.tw.world(), "prefabs/weapon/Disc", nullptr);
+        ASSERT_NE(tmpl, nullptr);
+        EXPECT_EQ(disc->transform().lossyScale(), tmpl->transform().localScale()) << "scale " << scale;
         Time::SetTimeScale(1);
     }
 }

@@ -152,8 +152,13 @@ protected:
 TEST_F(SkinsJourney, CoinsFromWonLevelsBuyAHandAndTheGiftBoxAwardsAnother) {
     ASSERT_EQ(Worn(0), 0);
     int visits = 0;
-    // Win until the coins buy the first hand (150); every win passes the gift box, boosted.
-    while (progress().Currency() < 150) {
+    // Win until the coins buy the first hand; every win passes the gift box, boosted.
+    auto* firstShop = Find<ShopViewUI>();
+    ASSERT_TRUE(firstShop);
+    const int price =
+        firstShop->tabButtonsParentUI->shopBodyUI->randomBuyButtons[0]->itemCostOverride->GetCost(0);
+    ASSERT_GT(price, 0);
+    while (progress().Currency() < price) {
         ASSERT_LT(visits, 3) << "three wins pay for the first skin";
         const uint64_t level = scenes().GetActiveScene().handle();
         GiftBoxUI* box = WinLevel(8);
@@ -177,7 +182,7 @@ TEST_F(SkinsJourney, CoinsFromWonLevelsBuyAHandAndTheGiftBoxAwardsAnother) {
     TapAt(buy->buyButton->transform());
     ASSERT_TRUE(Until([&] { return !hands->rouletteRunning(); }, 8));
     _tw->Step(2);
-    EXPECT_EQ(progress().Currency(), coins - 150);
+    EXPECT_EQ(progress().Currency(), coins - price);
     const int bought = items().GetActiveItem(0);
     ASSERT_GT(bought, 0);
     EXPECT_EQ(Worn(0), bought) << "the hand wears the bought skin at once";

@@ -11,7 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
+#include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/window/GameWindow.h"
@@ -21,6 +23,7 @@
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
 #include "game/enemies/EnemiesTrigger.h"
@@ -32,6 +35,7 @@
 #include "game/flow/Signals.h"
 #include "game/items/GiftBoxUI.h"
 #include "game/persistence/StorageManager.h"
+#include "game/player/PathFollower.h"
 #include "game/scoring/EndScreens.h"
 #include "game/scoring/FinalScoreUI.h"
 #include "game/services/RewardedVideoButtonsUI.h"
@@ -144,6 +148,7 @@ protected:
         combo.TextColor = {1, 0.85f, 0.2f, 1};
         combo.PopupAnimation = PopupAnimation::MoveUpAndFade;
         bus.Fire(combo);
+        bus.Fire(GameMessageSignal{"Awesome!", {1, 0.85f, 0.2f, 1}}); // the praise of a combo
     }
 
     static inline std::unique_ptr<GameWindow> s_window;
@@ -159,6 +164,8 @@ TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads)
     ASSERT_NE(pre, nullptr) << "the level copies its interface canvas in at start";
     EXPECT_EQ(pre->levelText->text, "LEVEL 1");
     EXPECT_TRUE(pre->view->isVisible());
+    ASSERT_NE(Find<PreGameExtendedUI>(), nullptr);
+    EXPECT_FALSE(Find<PreGameExtendedUI>()->shopNotificationImg->enabled()) << "no coins, no badge";
     Seconds(0.5f);
     Shot("pregame");
 
@@ -175,7 +182,13 @@ TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads)
     ASSERT_GT(score, 0) << "the shipped kill scores pay";
     Seconds(0.3f);
     EXPECT_EQ(hud->Score(), score);
+    auto* status = Find<CountdownUI>();
+    ASSERT_NE(status, nullptr) << "the HUD has its status line";
+    EXPECT_TRUE(status->statusView->isVisible());
+    EXPECT_EQ(status->statusText->text, "Awesome!");
     Shot("hud_combo");
+    Seconds(2.5f);
+    EXPECT_FALSE(status->statusView->isVisible()) << "the line goes two seconds after its message";
 
     bool won = false;
     _root->bus().Subscribe<LevelCompleteSignal>(this, [&](const LevelCompleteSignal&) { won = true; });
@@ -212,6 +225,49 @@ TEST_F(LevelScreens, AWonLevelPaysItsScoreTheVideoDoublesItAndTheNextLevelLoads)
     EXPECT_EQ(storage().Currency(), 2 * score) << "the score, and once more for the video";
     Frames(5);
     EXPECT_EQ(storage().CurrentScore(), 0) << "the next level starts from nothing";
+}
+
+// Coins along the track: the rider's sensor takes each one it rides through, and the counter
+// credits each once, when its icon lands; a coin beside the way stays.
+TEST_F(LevelScreens, TheRiderPicksUpTheCoinsOnItsWayAndEachPaysOneCoin) {
+    Start("1");
+    GameObject* prefab = Resources::Load<GameObject>(world(), "prefabs/pickups/Coin", nullptr);
+    ASSERT_NE(prefab, nullptr);
+    auto* rider = Find<Vantor::PathFollower>();
+    ASSERT_NE(rider, nullptr);
+    const Vector3 start = rider->transform().position(), ahead = rider->transform().forward();
+    std::vector<Ref<GameObject>> coins;
+    for (int i = 0; i < 5; ++i)
+        coins.emplace_back(world().Instantiate(*prefab,
+                                               start + ahead * (6.0f + 2.0f * i) + Vector3(0, 0.5f, 0),
+                                               prefab->transform().rotation()));
+    Ref<GameObject> aside(world().Instantiate(*prefab, start + ahead * 8.0f + Vector3(4, 0.5f, 0),
+                                              prefab->transform().rotation()));
+    Input::SimulateTap({270, 480});
+    Frames(2);
+    ASSERT_TRUE(Until([&] { return !coins[2]; }, 20)) << "the ride reaches the coins";
+    Seconds(0.2f);
+    Shot("coin_pickup");
+    ASSERT_TRUE(Until([&] { return !coins.back(); }, 5)) << "the ride reaches the last coin";
+    Seconds(1.5f); // the icons land
+    for (auto& c : coins)
+        EXPECT_FALSE(c) << "every coin on the way is taken";
+    EXPECT_TRUE(aside) << "a coin beside the way stays";
+    EXPECT_EQ(storage().Currency(), 5) << "one coin each, credited once";
+}
+
+// The SKINS button's badge pulses on the pre-game screen while the coins buy a skin, and is away
+// while they do not.
+TEST_F(LevelScreens, TheShopBadgeShowsOnThePreGameScreenWhileTheCoinsBuyASkin) {
+    Prefs::SetInt("CURRENCYKEY", 5000);
+    Start("1");
+    auto* badge = Find<PreGameExtendedUI>();
+    ASSERT_NE(badge, nullptr) << "the shop's pre-game entry carries the badge";
+    ASSERT_NE(badge->shopNotificationImg, nullptr);
+    EXPECT_TRUE(badge->shopNotificationImg->enabled());
+    Seconds(0.3f);
+    EXPECT_NE(badge->shopNotificationImg->transform().localScale().x, 1.0f) << "it pulses";
+    Shot("pregame_badge");
 }
 
 TEST_F(LevelScreens, TheLoseScreenAndTheSettingsScreen) {
