@@ -53,9 +53,10 @@ void Ragdoll::Build() {
         if (Transform* t = BoneAt(FigureBones::Find(b.bone)); t && t->gameObject().GetComponent<Rigidbody>())
             copied = true;
     if (copied) {
-        for (Rigidbody* rb : Bodies())
+        for (Rigidbody* rb : Bodies()) {
             _tracks.push_back({rb});
-        MarkParts();
+            rb->assembly = GetInstanceID();
+        }
         return;
     }
     float s = figure && figure->figure ? figure->figure->height / 1.8f : 1.0f;

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Assert.h"
 
@@ -31,8 +32,9 @@ public:
     bool IsDestroying() const { return _destroying; }
 
     // Instantiate hands clones their handle before copying, so references inside the cloned
-    // tree can be pointed at the clone while fields are copied.
-    static void SetNextHandle(std::shared_ptr<ObjectHandle> handle);
+    // tree can be pointed at the clone while fields are copied. `then` goes to the object made
+    // right after (a GameObject's Transform).
+    static void SetNextHandle(std::shared_ptr<ObjectHandle> handle, std::shared_ptr<ObjectHandle> then = {});
 
 protected:
     friend class World;
@@ -49,7 +51,8 @@ private:
 // Maps handles of a template's objects to the handles of their clones while Instantiate copies.
 // Ref copies made during that window are redirected, which is how internal references survive.
 struct CloneRemap {
-    using Map = std::unordered_map<const ObjectHandle*, std::shared_ptr<ObjectHandle>>;
+    // Sorted by the original handle: a copy looks up every reference it copies.
+    using Map = std::vector<std::pair<const ObjectHandle*, std::shared_ptr<ObjectHandle>>>;
     static const std::shared_ptr<ObjectHandle>* Find(const ObjectHandle* original);
     // Activates `map` on this thread for the guard's lifetime.
     class Scope {

@@ -127,7 +127,7 @@ void World::OnComponentAdded(Component& c) {
     }
     if (!c.gameObject().activeInHierarchy()) return;
     if (_batchDepth > 0) {
-        _batchRoots.emplace_back(&c.gameObject());
+        if (!_cloning) _batchRoots.emplace_back(&c.gameObject());
         return;
     }
     SyncComponent(c);
@@ -405,31 +405,68 @@ void World::ProcessDestroyQueue() {
 // ---- instantiate ----
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    std::vector<const GameObject*> sources;
-    original.VisitTree(true, [&](const GameObject& go) {
-        sources.push_back(&go);
-        return true;
-    });
+    // The template's objects in tree order, each with the index of its parent.
+    struct Source {
+        const GameObject* go;
+        int parent;
+        uint32_t firstHandle; // its object's, its transform's, then its components' in order
+    };
+    std::vector<Source> sources;
+    sources.reserve(32);
+    uint32_t handleCount = 0;
+    auto walk = [&](auto& self, const GameObject& go, int parentIndex) -> void {
+        if (go.IsDestroying()) return;
+        const int me = int(sources.size());
+        sources.push_back({&go, parentIndex, handleCount});
+        handleCount += 2;
+        for (auto& c : go._components)
+            if (!IsTransform(*c) && !c->IsDestroying()) ++handleCount;
+        for (Transform* child : go.transform().children())
+            self(self, child->gameObject(), me);
+    };
+    walk(walk, original, -1);
     Scene& scene = parent ? *parent->gameObject().scene() : ActiveScene();
 
+    // Every handle of the copy in one block, so a copy costs one allocation for all of them.
+    std::shared_ptr<ObjectHandle[]> block = std::make_shared<ObjectHandle[]>(handleCount);
+    auto handle = [&](uint32_t i) { return std::shared_ptr<ObjectHandle>(block, &block[i]); };
     CloneRemap::Map remap;
+    remap.reserve(handleCount);
+    for (const Source& src : sources) {
+        uint32_t h = src.firstHandle;
+        remap.emplace_back(src.go->Handle().get(), handle(h++));
+        remap.emplace_back(src.go->transform().Handle().get(), handle(h++));
+        for (auto& c : src.go->_components)
+            if (!IsTransform(*c) && !c->IsDestroying()) remap.emplace_back(c->Handle().get(), handle(h++));
+    }
+    std::sort(remap.begin(), remap.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<GameObject*> clones(sources.size(), nullptr);
-    std::unordered_map<const GameObject*, GameObject*> byOriginal;
 
     BeginActivationBatch();
-    // Pass 1: the object tree, so every object and transform has its clone and handle.
+    // Pass 1: the object tree, so every object and transform exists under its handle.
     for (size_t i = 0; i < sources.size(); ++i) {
-        const GameObject* src = sources[i];
-        Transform* cloneParent = nullptr;
+        const GameObject* src = sources[i].go;
+        Object::SetNextHandle(handle(sources[i].firstHandle), handle(sources[i].firstHandle + 1));
+        GameObject* go = nullptr;
         if (i == 0) {
-            cloneParent = parent;
+            go = scene.CreateGameObject(src->name(), parent);
+            go->SetActive(src->activeSelf());
         } else {
-            cloneParent = &byOriginal.at(src->Parent())->transform();
+            // Below the copy's root nothing is a scene root and the root's walk wakes everything,
+            // so a child is linked in directly.
+            GameObject* above = clones[size_t(sources[i].parent)];
+            auto owned = std::make_unique<GameObject>(src->name(), &scene);
+            go = owned.get();
+            scene._objects.push_back(std::move(owned));
+            go->_activeSelf = src->activeSelf();
+            go->_activeInHierarchy = go->_activeSelf && above->_activeInHierarchy;
+            Transform& t = go->transform();
+            t._parent = &above->transform();
+            above->transform()._children.push_back(&t);
         }
-        GameObject* go = scene.CreateGameObject(src->name(), cloneParent);
+        go->_components.reserve(src->_components.size());
         go->_tag = src->_tag;
         go->_layer = src->_layer;
-        go->SetActive(src->activeSelf());
         Transform& t = go->transform();
         if (i == 0 && worldPositionStays) {
             t.SetPosition(src->transform().position());
@@ -442,24 +479,23 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
             t.Invalidate();
         }
         clones[i] = go;
-        byOriginal[src] = go;
-        remap[src->Handle().get()] = go->Handle();
-        remap[src->transform().Handle().get()] = go->transform().Handle();
-        for (auto& c : src->_components)
-            if (!IsTransform(*c)) remap[c->Handle().get()] = std::make_shared<ObjectHandle>();
     }
-    // Pass 2: components, with references into the template redirected to the clones.
+    // Pass 2: components, with references into the template redirected to the clones. The root's
+    // walk at the end of the batch takes in every component, so none lists its object again.
     {
         CloneRemap::Scope scope(remap);
+        ++_cloning;
         for (size_t i = 0; i < sources.size(); ++i) {
-            for (auto& c : sources[i]->_components) {
+            uint32_t h = sources[i].firstHandle + 2;
+            for (auto& c : sources[i].go->_components) {
                 if (IsTransform(*c) || c->IsDestroying()) continue;
-                Object::SetNextHandle(remap.at(c->Handle().get()));
-                auto copy = c->Clone();
-                clones[i]->AttachComponent(std::move(copy));
+                Object::SetNextHandle(handle(h++));
+                clones[i]->AttachComponent(c->Clone());
             }
         }
+        --_cloning;
     }
+    if (clones.front()->activeInHierarchy()) _batchRoots.emplace_back(clones.front());
     EndActivationBatch();
     return clones.front();
 }

@@ -176,6 +176,8 @@ private:
 
     std::vector<Ref<Object>> _destroyQueue;
     int _batchDepth = 0;
+    int _cloning = 0; // Instantiate is attaching copied components
+
     std::vector<Ref<GameObject>> _batchRoots;
 
     std::vector<std::unique_ptr<Subsystem>> _subsystems;

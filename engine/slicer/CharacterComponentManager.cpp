@@ -98,15 +98,21 @@ void CharacterComponentManager::SplitPieces(GameObject& negative, GameObject& po
 // hang from it instead, so every bone of the piece follows a body.
 void CharacterComponentManager::CarryLooseBones(GameObject& piece) {
     Transform& root = piece.transform();
+    // One walk down the tree: a body is topmost when no body lies between it and the root.
     Rigidbody* carrier = nullptr;
-    for (Rigidbody* rb : piece.GetComponentsInChildren<Rigidbody>(true)) {
-        if (rb->IsDestroying()) continue;
-        bool top = true;
-        for (Transform* p = rb->transform().parent(); p && p != &root; p = p->parent())
-            if (auto* above = p->gameObject().GetComponent<Rigidbody>(); above && !above->IsDestroying())
-                top = false;
-        if (top && (!carrier || rb->mass > carrier->mass)) carrier = rb;
-    }
+    auto walk = [&](auto& self, GameObject& go, bool bodyAbove) -> void {
+        if (go.IsDestroying()) return;
+        Rigidbody* rb = go.GetComponent<Rigidbody>();
+        if (rb && !bodyAbove && (!carrier || rb->mass > carrier->mass)) carrier = rb;
+        const bool below = &go == &piece ? false : bodyAbove || rb;
+        for (Transform* child : go.transform().children())
+            self(self, child->gameObject(), below);
+    };
+    // The piece's own body counts as below a body further up, outside the piece, as ever.
+    bool bodyOutside = false;
+    for (Transform* p = root.parent(); p && !bodyOutside; p = p->parent())
+        bodyOutside = p->gameObject().GetComponent<Rigidbody>() != nullptr;
+    walk(walk, piece, bodyOutside);
     if (!carrier || carrier->transform().parent() == &root) return;
     Transform* chain = &carrier->transform();
     while (chain->parent() != &root)

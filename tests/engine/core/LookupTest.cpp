@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/content/JsonRead.h"
 #include "engine/di/Container.h"
 #include "support/TestWorld.h"
@@ -86,6 +88,52 @@ TEST(Lookup, InstantiateClonesFieldsTreeAndRemapsInternalReferences) {
     EXPECT_TRUE(clonedFeature->awoken());
     // The template's own references are untouched.
     EXPECT_EQ(h->feature.get(), f);
+}
+
+// A copy links its objects straight under each other and gives them handles from one block: its
+// tree, its inactive branches and the independence of each object's handle must come out as if
+// every object had been made one by one.
+TEST(Lookup, ACopyKeepsItsShapeItsInactiveBranchesAndEachObjectsOwnHandle) {
+    TestWorld tw;
+    auto* tmpl = tw.Create("root");
+    auto* a = tw.Create("a", &tmpl->transform());
+    tw.Create("a1", &a->transform())->AddComponent<Feature>()->value = 1;
+    auto* b = tw.Create("b", &tmpl->transform());
+    tw.Create("b1", &b->transform())->AddComponent<Feature>()->value = 2;
+    b->SetActive(false);
+    Destroy(tw.Create("going", &tmpl->transform())); // on its way out: not copied
+
+    GameObject* clone = tw.world().Instantiate(*tmpl);
+    std::vector<std::string> names;
+    clone->VisitTree(true, [&](const GameObject& go) {
+        names.push_back(go.name() + (go.activeInHierarchy() ? "" : " (inactive)"));
+        return true;
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"root", "a", "a1", "b (inactive)", "b1 (inactive)"}));
+    auto roots = tw.scene().GetRootGameObjects();
+    EXPECT_EQ(std::count(roots.begin(), roots.end(), clone), 1);
+    EXPECT_EQ(roots.size(), 2u) << "the copy's children are not scene roots";
+    Feature* awake = clone->transform().Find("a/a1")->gameObject().GetComponent<Feature>();
+    Feature* asleep = clone->transform().Find("b/b1")->gameObject().GetComponent<Feature>();
+    EXPECT_TRUE(awake->awoken());
+    EXPECT_FALSE(asleep->awoken());
+    EXPECT_EQ(asleep->transform().parent()->parent(), &clone->transform());
+    clone->transform().Find("b")->gameObject().SetActive(true);
+    EXPECT_TRUE(asleep->awoken());
+    EXPECT_EQ(asleep->value, 2);
+
+    // Each object's handle is its own: one destroyed reads null, the rest and the template stay.
+    Ref<GameObject> copyA = &clone->transform().Find("a")->gameObject();
+    Ref<Feature> copyA1 = awake, copyB1 = asleep;
+    Ref<GameObject> root = clone;
+    tw.world().DestroyImmediate(copyA.get());
+    EXPECT_EQ(copyA.get(), nullptr);
+    EXPECT_EQ(copyA1.get(), nullptr);
+    EXPECT_EQ(copyB1.get(), asleep);
+    EXPECT_EQ(root.get(), clone);
+    EXPECT_EQ(tmpl->transform().Find("a"), &a->transform());
+    tw.world().DestroyImmediate(clone);
+    EXPECT_EQ(copyB1.get(), nullptr);
 }
 
 TEST(Lookup, SceneMoveAndDontDestroyOnLoadKeepTheTree) {
