@@ -5,8 +5,10 @@
 // DISCRAIL_SCREEN_DIR set, each picture is written there as a PNG to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "engine/content/SceneManager.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/window/GameWindow.h"
 #include "engine/render/Camera.h"
@@ -30,6 +33,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyShootable.h"
 #include "game/enemies/EnemyShooter.h"
+#include "game/enemies/Victim.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelScenePlay.h"
 #include "game/flow/Signals.h"
@@ -43,6 +47,8 @@
 #include "game/ui/LevelWidgets.h"
 #include "game/ui/PreGameUI.h"
 #include "game/ui/SettingsViewUI.h"
+#include "game/weapon/KnifeSliceableAsync.h"
+#include "game/weapon/WeaponShooter.h"
 #include "support/HiddenWindow.h"
 #include "support/TestWorld.h"
 
@@ -331,10 +337,8 @@ TEST_F(LevelScreens, TheHudsRestartButtonLoadsTheLevelAgainAndBringsTheInterface
 // the end. The score comes from the real kill signals; the doubling video is watched through the
 // advert stand-in and the next level loads with the currency raised by twice the score. Headless,
 // as a phone's frame would run it, with no pictures.
-// Off for now: the level is won through taps and the video pays, but since the latest encounter
-// level changes the next level does not load from this scene (which is outside the build list);
-// the level-one version above still covers the whole way on.
-TEST(EncounterWin, DISABLED_TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWithTheVideo) {
+// Played on level 2, whose runners a player's taps always beat.
+TEST(EncounterWin, TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWithTheVideo) {
     TempDir data;
     DataFolder::Set(data.path());
     World world;
@@ -348,7 +352,7 @@ TEST(EncounterWin, DISABLED_TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWith
     ads.Configure(settings);
     world.GetSubsystem<Sdk::LocalPublisherSdk>().Init();
     auto& scenes = world.GetSubsystem<SceneManager>();
-    ASSERT_NE(LoadLevelScene(world, "scenes/test/encounters.json"), nullptr) << scenes.lastError().Message();
+    ASSERT_NE(LoadLevelScene(world, "2"), nullptr) << scenes.lastError().Message();
     // The cut runs on a worker: each frame leaves it a little real time.
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -372,52 +376,104 @@ TEST(EncounterWin, DISABLED_TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWith
         Input::SimulateTap({p.x, p.y});
         return true;
     };
-    int sinceTap = 0, taps = 0, sameTarget = 0;
-    Vector3 last{0, 0, 0};
-    Vantor::Enemy* lastEnemy = nullptr;
+    // A player aims at the upper body (a hoverer's saucer, solid below it, would drop the disc),
+    // at another part after each throw, and leads a moving enemy by how far it goes while the
+    // disc is on its way. Where the led point has only sky behind it, a tap there would throw
+    // nothing: the player banks the disc off the floor below it instead.
+    auto partsOf = [](Vantor::Enemy& enemy) {
+        auto parts = enemy.gameObject().GetComponentsInChildren<Vantor::KnifeSliceableAsync>();
+        std::sort(parts.begin(), parts.end(),
+                  [](auto* a, auto* b) { return a->transform().position().y > b->transform().position().y; });
+        if (parts.size() > 3) parts.resize(3);
+        return parts;
+    };
+    constexpr LayerMask kClickable = (1 << 0) | (1 << 9) | (1 << 10);
+    auto rayFinds = [](const Vector3& point) {
+        Ray ray = Camera::main()->ScreenPointToRay(Camera::main()->WorldToScreenPoint(point));
+        RaycastHit hit;
+        return Physics::Raycast(ray, hit, 1000.0f, kClickable);
+    };
+    // Nor does a player throw along a line that passes a hostage, before the target or past it.
+    auto clearOfHostages = [&](const Vector3& from, const Vector3& point) {
+        Vector3 along = point - from;
+        float length = Math::Magnitude(along);
+        if (length < 1e-3f) return true;
+        along /= length;
+        for (Vantor::Victim* v : scenes.GetActiveScene().FindObjectsOfType<Vantor::Victim>())
+            for (auto* part : v->gameObject().GetComponentsInChildren<Vantor::KnifeSliceableAsync>()) {
+                Vector3 to = part->transform().position() - from;
+                float t = std::clamp(glm::dot(to, along), 0.0f, 2 * length);
+                if (Math::Magnitude(to - along * t) < 0.7f) return false;
+            }
+        return true;
+    };
+    struct Target {
+        const void* who;
+        Vector3 root, aim;
+    };
+    auto throwAt = [&](const Target& t, std::map<const void*, Vector3>& lastSeen) {
+        Vector3 velocity(0);
+        if (auto was = lastSeen.find(t.who); was != lastSeen.end()) velocity = (t.root - was->second) / kStep;
+        velocity.y = 0; // a hoverer's bob turns back within the flight; its drift does not
+        auto* holder = scenes.GetActiveScene().FindObjectOfType<Vantor::WeaponHolder>();
+        const Vector3 hand = holder ? holder->transform().position() : Camera::main()->transform().position();
+        auto lead = [&](float path) {
+            return t.aim + velocity * (path / 20.0f + 0.2f);
+        }; // disc speed, throw delay
+        Vector3 led = lead(Math::Magnitude(lead(Math::Magnitude(t.aim - hand)) - hand));
+        if (rayFinds(led)) return clearOfHostages(hand, led) && tapAt(led);
+        RaycastHit floor;
+        if (!Physics::Raycast(led, Vector3(0, -1, 0), floor, 50.0f, 1 << 10)) return false;
+        // The disc's centre turns at its radius above the floor: aim at the mirror image of the led
+        // point in that plane, at the floor point on the way there.
+        const float turn = floor.point.y + 0.14f;
+        Vector3 at = led, bounce{0}, aimAt{0};
+        for (int i = 0; i < 3; ++i) {
+            Vector3 mirror(at.x, 2 * turn - at.y, at.z);
+            bounce = hand + (mirror - hand) * ((turn - hand.y) / (mirror.y - hand.y));
+            aimAt = hand + (bounce - hand) * ((floor.point.y - hand.y) / (bounce.y - hand.y));
+            at = lead(Math::Magnitude(mirror - hand));
+        }
+        return clearOfHostages(hand, bounce) && clearOfHostages(bounce, at) && tapAt(aimAt);
+    };
+    std::map<const void*, Vector3> lastSeen;
+    int sinceTap = 0, taps = 0;
     for (int f = 0; f < 45 * 150 && !won && !failed; ++f) {
         frames(1);
-        if (++sinceTap < 15) continue;
-        // A shot on its way first, then a shooter, then any enemy of an encounter that is awake.
-        bool found = false;
-        Vector3 at;
+        // Most urgent first: shots on their way, then shooters, then the rest.
+        std::vector<Target> targets;
         for (Vantor::EnemyShootable* shot :
              scenes.GetActiveScene().FindObjectsOfType<Vantor::EnemyShootable>())
-            if (shot->IsActive() && !found) {
-                at = shot->transform().position();
-                found = true;
-            }
-        for (int pass = 0; pass < 2 && !found; ++pass)
+            if (shot->IsActive())
+                targets.push_back({shot, shot->transform().position(), shot->transform().position()});
+        for (int pass = 0; pass < 2; ++pass)
             for (Vantor::EnemiesTrigger* e :
                  scenes.GetActiveScene().FindObjectsOfType<Vantor::EnemiesTrigger>()) {
                 if (!e->IsActive()) continue;
                 for (auto& ref : e->Enemies()) {
                     Vantor::Enemy* enemy = ref.get();
-                    if (!enemy || enemy->IsDead() || found) continue;
-                    if (pass == 0 && !dynamic_cast<Vantor::EnemyShooter*>(enemy)) continue;
-                    // A miss (a body or a shield in the way, a stooping pose) is tried again higher,
-                    // lower or to a side: over a shield at the head, past it at the shoulders.
-                    static constexpr float kHeights[] = {1.1f, 0.7f, 1.75f, 1.4f, 0.9f, 1.6f};
-                    static constexpr float kSides[] = {0, 0, 0, 0.3f, -0.3f, 0.15f, -0.15f};
-                    at = enemy->transform().position() + Vector3(kSides[taps % 7], kHeights[taps % 6], 0);
-                    found = true;
-                    if (lastEnemy != enemy) sameTarget = 0;
-                    lastEnemy = enemy;
+                    if (!enemy || enemy->IsDead()) continue;
+                    if ((pass == 0) != (dynamic_cast<Vantor::EnemyShooter*>(enemy) != nullptr)) continue;
+                    auto parts = partsOf(*enemy);
+                    if (parts.empty()) continue;
+                    targets.push_back(
+                        {enemy, enemy->transform().position(),
+                         parts[static_cast<size_t>(taps) % parts.size()]->transform().position()});
                 }
             }
-        if (found && tapAt(at)) {
-            sinceTap = 0;
-            ++taps;
-            // A shielded enemy can outlast a player's patience: after twenty taps at the same one it
-            // is knocked over the way a falling weight or a barrel would (its kill still scores).
-            if (lastEnemy && at != last) {
-                if (++sameTarget >= 20) {
-                    lastEnemy->ForceDead(30, Vector3(0, 1, 1));
-                    sameTarget = 0;
+        std::map<const void*, Vector3> seen;
+        for (const Target& t : targets)
+            seen[t.who] = t.root;
+        // The most urgent target that can be thrown at without endangering a hostage.
+        if (++sinceTap >= 15)
+            for (const Target& t : targets) {
+                if (throwAt(t, lastSeen)) {
+                    sinceTap = 0;
+                    ++taps;
+                    break;
                 }
             }
-            last = at;
-        }
+        lastSeen = std::move(seen);
     }
     root.bus().UnsubscribeAll(&data);
     ASSERT_FALSE(failed) << "the player lost the level";
@@ -446,6 +502,18 @@ TEST(EncounterWin, DISABLED_TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWith
     }
     ads.CloseShowingAd();
     const uint64_t played = scenes.GetActiveScene().handle();
+    // A gift skin is still to be won on a fresh install: the gift box comes between, and its skip
+    // goes on.
+    auto* gift = scenes.GetActiveScene().FindObjectOfType<Korvel::Items::GiftBoxUI>(true);
+    ASSERT_NE(gift, nullptr);
+    for (int i = 0; i < 45 * 10 && !gift->view->isVisible(); ++i)
+        frames(1);
+    UI::Button* skip = gift->rewardedVideoButtonsBoostUI->cancelButton.get();
+    for (int i = 0; i < 45 * 5 && !skip->gameObject().activeInHierarchy(); ++i)
+        frames(1);
+    frames(10);
+    Vector3 at = skip->transform().position();
+    Input::SimulateTap({at.x, at.y});
     for (int i = 0; i < 45 * 10 && scenes.GetActiveScene().handle() == played; ++i)
         frames(1);
     EXPECT_NE(scenes.GetActiveScene().handle(), played);
