@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "RunCommand.h"
 #include "engine/content/BuildList.h"
 #include "engine/content/ContentCache.h"
 #include "engine/core/World.h"
@@ -18,24 +19,10 @@
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
 Outcome Discrail(const std::string& args) {
     std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " DISCRAIL_BIN " " + args + " 2>/dev/null";
-    Outcome r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.output.append(buffer, n);
-    int status = pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunCommand(command);
 }
 
 int ShippedLevels() {

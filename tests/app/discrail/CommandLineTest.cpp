@@ -8,14 +8,10 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "RunCommand.h"
 #include "support/TestWorld.h"
 
 namespace {
-
-struct Outcome {
-    int code = -1;
-    std::string output; // stdout and stderr together
-};
 
 // Runs discrail headless (no display, player data in a temporary folder) with `args`.
 Outcome Discrail(const std::vector<std::string>& args) {
@@ -26,16 +22,7 @@ Outcome Discrail(const std::vector<std::string>& args) {
     for (const auto& a : args)
         command += " '" + a + "'";
     command += " 2>&1";
-    Outcome r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.output.append(buffer, n);
-    int status = pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunCommand(command); // stdout and stderr together
 }
 
 size_t Occurrences(const std::string& text, const std::string& needle) {
