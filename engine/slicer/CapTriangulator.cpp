@@ -42,9 +42,9 @@ void CapTriangulator::Build(const std::vector<Vector2>& points, const std::vecto
             continue;
         }
         (l.area * (reverse ? -1 : 1) > 0 ? _outerCount : _holeCount)++;
+        DropSpikes(l, reverse, double(flatWidth), triangles);
         const uint32_t first = uint32_t(_nodes.size());
-        for (uint32_t i = l.begin; i < l.end; ++i) {
-            const uint32_t pt = _loopPoints[reverse ? l.end - 1 - (i - l.begin) : i];
+        for (uint32_t pt : _ring) {
             // Two cap points at one spot in a row are one corner.
             if (_nodes.size() > first && points[_nodes.back().pt] == points[pt]) continue;
             const uint32_t self = uint32_t(_nodes.size());
@@ -86,6 +86,54 @@ void CapTriangulator::Build(const std::vector<Vector2>& points, const std::vecto
     }
     Partition();
     Triangulate(triangles);
+}
+
+// A ring that runs out along a line and straight back (within `width`) has a spike of no
+// width: cut points of edges that all cross the plane near one spot, whose order along the line
+// is noise (the edges of an earlier cap that meet the plane almost along it). Left in, the spike
+// overlaps its own ring and folds the triangles around it. Each spike corner is cut off by a flat
+// triangle of its own, which keeps the cap closed against the side edges there.
+void CapTriangulator::DropSpikes(const Loop& l, bool reverse, double width,
+                                 std::vector<uint32_t>& triangles) {
+    const auto& pts = *_pts;
+    auto spike = [&](uint32_t a, uint32_t b, uint32_t c) {
+        if (a == c) return true;
+        const Vector2 pa = pts[a], pb = pts[b], pc = pts[c];
+        const double ux = double(pa.x) - pb.x, uy = double(pa.y) - pb.y;
+        const double vx = double(pc.x) - pb.x, vy = double(pc.y) - pb.y;
+        if (ux * vx + uy * vy <= 0) return false;
+        const double longest = std::sqrt(std::max(ux * ux + uy * uy, vx * vx + vy * vy));
+        return std::abs(Cross(ux, uy, vx, vy)) <= width * longest;
+    };
+    auto cut = [&](uint32_t a, uint32_t b, uint32_t c) {
+        if (a != b && b != c && a != c) triangles.insert(triangles.end(), {a, b, c});
+    };
+    _ring.clear();
+    const uint32_t n = l.end - l.begin;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t pt = _loopPoints[reverse ? l.end - 1 - i : l.begin + i];
+        if (!_ring.empty() && pts[_ring.back()] == pts[pt]) continue;
+        while (_ring.size() >= 2 && spike(_ring[_ring.size() - 2], _ring.back(), pt)) {
+            cut(_ring[_ring.size() - 2], _ring.back(), pt);
+            _ring.pop_back();
+        }
+        _ring.push_back(pt);
+    }
+    // Where the ring closes: spikes at its last and at its first corner.
+    size_t head = 0;
+    for (bool changed = true; changed && _ring.size() - head >= 3;) {
+        changed = false;
+        if (spike(_ring[_ring.size() - 2], _ring.back(), _ring[head])) {
+            cut(_ring[_ring.size() - 2], _ring.back(), _ring[head]);
+            _ring.pop_back();
+            changed = true;
+        } else if (spike(_ring.back(), _ring[head], _ring[head + 1])) {
+            cut(_ring.back(), _ring[head], _ring[head + 1]);
+            ++head;
+            changed = true;
+        }
+    }
+    _ring.erase(_ring.begin(), _ring.begin() + long(head));
 }
 
 // Whether every ring has one top and one bottom in the sweep's order.

@@ -29,6 +29,8 @@ public:
 
 private:
     void Chain(const std::vector<uint32_t>& segments, size_t pointCount, bool closeOpenChains);
+    struct Loop;
+    void DropSpikes(const Loop& l, bool reverse, double width, std::vector<uint32_t>& triangles);
     bool AllRingsMonotone();
     void SortEvents();
     void Partition();
@@ -63,7 +65,7 @@ private:
     std::vector<int32_t> _firstOut, _nextOut, _firstIn, _nextIn, _succ;
     std::vector<uint32_t> _inDegree, _outDegree;
     std::vector<uint8_t> _used;
-    std::vector<uint32_t> _loopPoints;
+    std::vector<uint32_t> _loopPoints, _ring;
     std::vector<Loop> _loops;
     // sweep (ring corners are nodes; an edge is named by the node it leaves)
     std::vector<Node> _nodes;

@@ -207,6 +207,13 @@ struct MeshCutter::Scratch {
     std::vector<uint32_t> segments;
     std::vector<std::array<uint32_t, 3>> planeEdges; // (from, to, key order) of in-plane edges
     std::vector<uint32_t> capTris;
+    // Splitting in-plane edges at the points on them: the edges' end points sorted by u, the
+    // points found on one edge with their place along it, and the flat triangles that close the
+    // difference between an edge and its pieces.
+    std::vector<std::pair<float, uint32_t>> lineByU, lineByV;
+    std::vector<std::pair<float, uint32_t>> onEdge;
+    std::vector<std::array<uint32_t, 3>> splitEdges;
+    std::vector<uint32_t> flatTris;
     CapTriangulator triangulator;
 };
 
@@ -833,9 +840,101 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     }
     auto finalPoint = [&](uint32_t c) { return s.capJoined ? s.capFinal[c] : c; };
 
+    // Cap: 2D coordinates in a basis (u, v) with cross(u, v) = normal, so counter-clockwise loops
+    // face along the normal.
+    const Vector3 U =
+        Normalize(std::abs(N.x) < 0.9f ? glm::cross(Vector3(1, 0, 0), N) : glm::cross(Vector3(0, 1, 0), N));
+    const Vector3 W = glm::cross(N, U);
+    const size_t capCount = s.capPoints.size();
+    Vector2 lo(1e30f), hi(-1e30f);
+    for (size_t i = 0; i < capCount; ++i) {
+        uint32_t src = s.capPoints[i].source;
+        Vector3 cp;
+        if (src & kEdgeFlag) {
+            const auto& e = s.edges[src & ~kEdgeFlag];
+            cp = C[e.rn] + (C[e.rp] - C[e.rn]) * e.t;
+        } else {
+            cp = C[src];
+        }
+        Vector2 q(glm::dot(cp, U), glm::dot(cp, W));
+        s.cap2d[i] = q;
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
     // In-plane edges of negative faces bound the cut only where the face across is not negative
-    // too; such pairs come in opposite directions and cancel.
+    // too; such pairs come in opposite directions and cancel. Cancelling by end points alone
+    // misses edges that overlap along one line without sharing both ends: a re-cut through a row
+    // of an earlier cap's points, whose flat corners were closed by flat triangles, meets one long
+    // edge there against the short ones it spans. Left as they are, the long edge and the short
+    // ones run both ways along the line and fold the cap over itself. So each in-plane edge is
+    // first split, keeping its direction, at the end points of the others that lie on it (within
+    // `tolerance`, strictly between its ends): the points of such a row are corners of the faces
+    // along it. An edge and its pieces differ by a ring of no width, which gets a fan of flat
+    // triangles of its own, so the cap still meets every side edge.
+    auto splitPlaneEdges = [&](float tolerance) {
+        const std::vector<Vector2>& pts = s.cap2d;
+        s.lineByU.clear();
+        for (const auto& e : s.planeEdges)
+            for (int k = 0; k < 2; ++k)
+                s.lineByU.push_back({pts[e[k]].x, e[k]});
+        std::sort(s.lineByU.begin(), s.lineByU.end());
+        s.lineByU.erase(std::unique(s.lineByU.begin(), s.lineByU.end()), s.lineByU.end());
+        if (s.lineByU.size() < 3) return;
+        s.lineByV.clear();
+        for (const auto& [u, p] : s.lineByU)
+            s.lineByV.push_back({pts[p].y, p});
+        std::sort(s.lineByV.begin(), s.lineByV.end());
+        s.splitEdges.clear();
+        for (const auto& e : s.planeEdges) {
+            const uint32_t a = e[0], b = e[1];
+            const Vector2 pa = pts[a], pb = pts[b];
+            const double dx = double(pb.x) - pa.x, dy = double(pb.y) - pa.y;
+            const double len2 = dx * dx + dy * dy;
+            // Points on the edge lie within its extent along the axis it spans least.
+            const bool alongU = std::abs(dx) < std::abs(dy);
+            const auto& list = alongU ? s.lineByU : s.lineByV;
+            const float low = alongU ? std::min(pa.x, pb.x) : std::min(pa.y, pb.y);
+            const float high = alongU ? std::max(pa.x, pb.x) : std::max(pa.y, pb.y);
+            s.onEdge.clear();
+            if (len2 > 0) {
+                auto it = std::lower_bound(list.begin(), list.end(),
+                                           std::pair<float, uint32_t>(low - tolerance, 0));
+                const double len = std::sqrt(len2);
+                for (; it != list.end() && it->first <= high + tolerance; ++it) {
+                    const uint32_t c = it->second;
+                    if (c == a || c == b) continue;
+                    const double cx = double(pts[c].x) - pa.x, cy = double(pts[c].y) - pa.y;
+                    if (std::abs(dx * cy - dy * cx) > tolerance * len) continue; // off the line
+                    const double t = (dx * cx + dy * cy) / len2;
+                    if (t * len <= tolerance || (1 - t) * len <= tolerance) continue; // at an end
+                    s.onEdge.push_back({float(t), c});
+                }
+            }
+            if (s.onEdge.empty()) {
+                s.splitEdges.push_back(e);
+                continue;
+            }
+            std::sort(s.onEdge.begin(), s.onEdge.end());
+            uint32_t from = a;
+            for (const auto& [t, c] : s.onEdge) {
+                s.splitEdges.push_back({from, c, 0});
+                from = c;
+            }
+            s.splitEdges.push_back({from, b, 0});
+            // The ring a -> b -> last piece point -> ... -> first -> a, fanned from a.
+            uint32_t prev = b;
+            for (size_t k = s.onEdge.size(); k-- > 0;) {
+                const uint32_t c = s.onEdge[k].second;
+                s.flatTris.insert(s.flatTris.end(), {a, prev, c});
+                prev = c;
+            }
+        }
+        s.planeEdges.swap(s.splitEdges);
+    };
+
+    s.flatTris.clear();
     if (!s.planeEdges.empty()) {
+        splitPlaneEdges(weld);
         for (auto& e : s.planeEdges)
             e[2] = e[0] < e[1] ? 0 : 1;
         std::sort(s.planeEdges.begin(), s.planeEdges.end(), [](const auto& a, const auto& b) {
@@ -861,29 +960,9 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         }
     }
 
-    // Cap: 2D coordinates in a basis (u, v) with cross(u, v) = normal, so counter-clockwise loops
-    // face along the normal.
-    const Vector3 U =
-        Normalize(std::abs(N.x) < 0.9f ? glm::cross(Vector3(1, 0, 0), N) : glm::cross(Vector3(0, 1, 0), N));
-    const Vector3 W = glm::cross(N, U);
-    const size_t capCount = s.capPoints.size();
-    Vector2 lo(1e30f), hi(-1e30f);
-    for (size_t i = 0; i < capCount; ++i) {
-        uint32_t src = s.capPoints[i].source;
-        Vector3 cp;
-        if (src & kEdgeFlag) {
-            const auto& e = s.edges[src & ~kEdgeFlag];
-            cp = C[e.rn] + (C[e.rp] - C[e.rn]) * e.t;
-        } else {
-            cp = C[src];
-        }
-        Vector2 q(glm::dot(cp, U), glm::dot(cp, W));
-        s.cap2d[i] = q;
-        lo = glm::min(lo, q);
-        hi = glm::max(hi, q);
-    }
     s.capTris.clear();
     s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.capTris, weld);
+    s.capTris.insert(s.capTris.end(), s.flatTris.begin(), s.flatTris.end());
     _stats.capPoints = uint32_t(capCount);
     _stats.capLoops = s.triangulator.outerLoops();
     _stats.capHoles = s.triangulator.holes();

@@ -100,7 +100,8 @@ TEST(MeshCutter, EveryPlaneFamilyGivesClosedHalvesThatMatchAnExactClip) {
 // plane and make rings without an inside); and re-cuts of slivers one on-plane band thick (a
 // first cut a hair from a face), where the second plane takes corners of both faces into its
 // band: those corners lie anywhere in the band, so their order on the plane is noise and the
-// section crossed itself until they were made one point.
+// section crossed itself until they were made one point; and re-cuts along a row of an earlier
+// cap's points.
 TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
     struct Case {
         const char* name;
@@ -152,6 +153,22 @@ TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
          {0, 1, 0, -0.500010014f},
          true,
          {-0.553509712f, -0.588908792f, 0.588908792f, 0.571209252f}},
+        // The first cap has a row of points along the inner wall, closed by flat triangles; the
+        // re-cut runs along that row and meets one long edge there against the short ones it
+        // spans, which folded the cap until in-plane edges were split at the points on them.
+        {"L-shape re-cut along a row of the first cap",
+         "L-shape",
+         {-0.722901285f, -0.551112592f, 0.4167597f, 0.532083273f},
+         true,
+         {0.193692788f, -0.782509327f, 0.591745079f, 0.145430446f}},
+        // The first cap's edges along that row are a hair from straight (a corner of the first
+        // cut lies within the band, not on the plane); the re-cut crosses them all near one spot
+        // and their cut points, in noisy order, gave the cap a spike of no width.
+        {"L-shape re-cut across a row of the first cap",
+         "L-shape",
+         {0.166604355f, -0.693749428f, -0.700681627f, 0.617388964f},
+         true,
+         {0.432607353f, -0.0833887309f, -0.897717774f, 0.174690157f}},
     };
     auto raw = [](const Vector4& v) {
         Plane p;

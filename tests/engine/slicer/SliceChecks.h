@@ -319,15 +319,19 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
     const glm::dvec3 n(plane.normal);
     // Away from the plane, where a missing or misplaced cap changes the measured volume.
     const glm::dvec3 far = glm::dvec3(b.center) + n * (3 * scale) + glm::dvec3(0.31, -0.17, 0.23) * scale;
-    double bandArea = 0;
+    double bandArea = 0, crossArea = 0;
     for (auto& sub : in.submeshes)
         for (size_t i = 0; i + 2 < sub.size(); i += 3) {
             glm::dvec3 a(in.positions[sub[i]]), bb(in.positions[sub[i + 1]]), c(in.positions[sub[i + 2]]);
-            auto near = [&](const glm::dvec3& p) {
-                return std::abs(glm::dot(n, p) + plane.distance) <= 2 * epsilon;
-            };
-            if (near(a) || near(bb) || near(c)) bandArea += 0.5 * glm::length(glm::cross(bb - a, c - a));
+            auto d = [&](const glm::dvec3& p) { return glm::dot(n, p) + plane.distance; };
+            const double da = d(a), db = d(bb), dc = d(c);
+            const double area = 0.5 * glm::length(glm::cross(bb - a, c - a));
+            if (std::min({std::abs(da), std::abs(db), std::abs(dc)}) <= 2 * epsilon) bandArea += area;
+            if (std::min({da, db, dc}) < 0 && std::max({da, db, dc}) > 0) crossArea += area;
         }
+    // Cut points within the cutter's weld of each other are one point, which may move each of
+    // them off its own face by up to that distance.
+    const double weld = CutSettings{}.weldDistance;
     for (const Mesh* m : {&neg, &pos}) {
         const bool isNeg = m == &neg;
         const char* half = isNeg ? "negative half" : "positive half";
@@ -373,8 +377,10 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
                    std::to_string(sideArea);
         const double got = VolumeFrom(*m, far), want = ClippedVolume(in, plane, isNeg);
         // Corners within the on-plane band count as on the plane, which may move the surface by
-        // up to epsilon over the cap and over the triangles reaching into the band.
-        if (std::abs(got - want) > 1e-4 * whole + 2.0 * epsilon * (std::abs(capArea) + bandArea))
+        // up to epsilon over the cap and over the triangles reaching into the band; welded cut
+        // points move the triangles they split by up to the weld.
+        if (std::abs(got - want) >
+            1e-4 * whole + 2.0 * epsilon * (std::abs(capArea) + bandArea) + weld * crossArea)
             return std::string(half) + ": volume " + std::to_string(got) + " != clipped " +
                    std::to_string(want) + " of " + std::to_string(whole);
     }
