@@ -361,10 +361,13 @@ inline std::string CheckCut(const Mesh& in, const Plane& plane, const Mesh& neg,
                 if (s == cap) {
                     capArea += proj;
                     // Slivers may lean either way by float noise (about 1e-7 of the mesh's size
-                    // times their longest side); anything more faces the wrong way.
+                    // times their longest side), and by up to epsilon in width where the cap
+                    // meets corners within the on-plane band: those corners count as on the
+                    // plane, which moves the section through them by up to that much. Anything
+                    // more faces the wrong way.
                     double longest =
                         std::max({glm::length(pb - pa), glm::length(pc - pb), glm::length(pa - pc)});
-                    if ((isNeg ? proj : -proj) < -1e-6 * scale * longest)
+                    if ((isNeg ? proj : -proj) < -(1e-6 * scale + 0.5 * epsilon) * longest)
                         return std::string(half) + ": cap triangle faces inwards";
                 } else {
                     sideArea += proj;
