@@ -214,8 +214,105 @@ struct MeshCutter::Scratch {
     std::vector<std::pair<float, uint32_t>> onEdge;
     std::vector<std::array<uint32_t, 3>> splitEdges;
     std::vector<uint32_t> flatTris;
+    // Splitting cap segments at the points on them, when a first triangulation folded.
+    std::vector<uint32_t> touchCells, touchOrder, splitSegments, tryTris;
     CapTriangulator triangulator;
 };
+
+namespace {
+
+// Whether any cap triangle runs clockwise by more than `width` across its longest side.
+bool CapFolded(const std::vector<Vector2>& pts, const std::vector<uint32_t>& tris, float width) {
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const Vector2 a = pts[tris[i]], b = pts[tris[i + 1]], c = pts[tris[i + 2]];
+        const double abx = double(b.x) - a.x, aby = double(b.y) - a.y;
+        const double acx = double(c.x) - a.x, acy = double(c.y) - a.y;
+        const double twice = abx * acy - aby * acx;
+        if (twice >= 0) continue;
+        const double bcx = double(c.x) - b.x, bcy = double(c.y) - b.y;
+        const double longest2 =
+            std::max({abx * abx + aby * aby, acx * acx + acy * acy, bcx * bcx + bcy * bcy});
+        if (twice * twice > double(width) * double(width) * longest2) return true;
+    }
+    return false;
+}
+
+// Splits every segment at the points lying on it (within `tolerance`, strictly between its
+// ends), found through a grid of the points over [lo, hi]. A split segment and its pieces differ
+// by a ring of no width, closed by a fan of flat triangles appended to `flat`, so the cap still
+// meets the side edge the segment came from. Returns whether any segment was split; `segments`
+// then holds the pieces.
+bool SplitSegmentsAtPoints(const std::vector<Vector2>& pts, Vector2 lo, Vector2 hi, float tolerance,
+                           std::vector<uint32_t>& segments, std::vector<uint32_t>& cellStart,
+                           std::vector<uint32_t>& order, std::vector<uint32_t>& out,
+                           std::vector<uint32_t>& flat) {
+    const size_t n = pts.size();
+    if (n < 3) return false;
+    const uint32_t side = uint32_t(std::clamp(std::sqrt(double(n)), 1.0, 4096.0));
+    const double w = std::max(double(hi.x) - lo.x, 1e-30), h = std::max(double(hi.y) - lo.y, 1e-30);
+    auto cellX = [&](double x) { return uint32_t(std::clamp((x - lo.x) / w * side, 0.0, double(side - 1))); };
+    auto cellY = [&](double y) { return uint32_t(std::clamp((y - lo.y) / h * side, 0.0, double(side - 1))); };
+    cellStart.assign(size_t(side) * side + 1, 0);
+    for (const Vector2& p : pts)
+        ++cellStart[cellY(p.y) * side + cellX(p.x) + 1];
+    for (size_t c = 0; c + 1 < cellStart.size(); ++c)
+        cellStart[c + 1] += cellStart[c];
+    order.resize(n);
+    {
+        std::vector<uint32_t>& fill = out; // borrowed until the segments are split
+        fill.assign(cellStart.begin(), cellStart.end() - 1);
+        for (uint32_t i = 0; i < n; ++i)
+            order[fill[cellY(pts[i].y) * side + cellX(pts[i].x)]++] = i;
+    }
+    out.clear();
+    bool split = false;
+    std::vector<std::pair<double, uint32_t>> on; // few, and only on this rare path
+    for (size_t k = 0; k + 1 < segments.size(); k += 2) {
+        const uint32_t a = segments[k], b = segments[k + 1];
+        const Vector2 pa = pts[a], pb = pts[b];
+        const double dx = double(pb.x) - pa.x, dy = double(pb.y) - pa.y;
+        const double len2 = dx * dx + dy * dy, len = std::sqrt(len2);
+        on.clear();
+        if (len > 2 * tolerance) {
+            const uint32_t x0 = cellX(std::min(pa.x, pb.x) - tolerance),
+                           x1 = cellX(std::max(pa.x, pb.x) + tolerance);
+            const uint32_t y0 = cellY(std::min(pa.y, pb.y) - tolerance),
+                           y1 = cellY(std::max(pa.y, pb.y) + tolerance);
+            for (uint32_t y = y0; y <= y1; ++y)
+                for (uint32_t x = x0; x <= x1; ++x)
+                    for (uint32_t j = cellStart[y * side + x]; j < cellStart[y * side + x + 1]; ++j) {
+                        const uint32_t c = order[j];
+                        if (c == a || c == b) continue;
+                        const double cx = double(pts[c].x) - pa.x, cy = double(pts[c].y) - pa.y;
+                        if (std::abs(dx * cy - dy * cx) > tolerance * len) continue;
+                        const double t = (dx * cx + dy * cy) / len2;
+                        if (t * len <= tolerance || (1 - t) * len <= tolerance) continue;
+                        on.push_back({t, c});
+                    }
+        }
+        if (on.empty()) {
+            out.insert(out.end(), {a, b});
+            continue;
+        }
+        split = true;
+        std::sort(on.begin(), on.end());
+        uint32_t from = a;
+        for (const auto& [t, c] : on) {
+            out.insert(out.end(), {from, c});
+            from = c;
+        }
+        out.insert(out.end(), {from, b});
+        uint32_t prev = b;
+        for (size_t i = on.size(); i-- > 0;) {
+            flat.insert(flat.end(), {a, prev, on[i].second});
+            prev = on[i].second;
+        }
+    }
+    if (split) segments.swap(out);
+    return split;
+}
+
+} // namespace
 
 MeshCutter::MeshCutter() : _s(std::make_unique<Scratch>()) {}
 MeshCutter::~MeshCutter() = default;
@@ -962,6 +1059,22 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
 
     s.capTris.clear();
     s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.capTris, weld);
+    // The sweep needs rings that touch only at shared points. A ring corner lying on another
+    // ring's segment (a re-cut across the line along which an earlier cap touched a wall) folds
+    // the triangles around it. That is rare and shows as a triangle running clockwise, so only
+    // then are the segments split at the points on them and the cap triangulated again.
+    if (weld > 0 && CapFolded(s.cap2d, s.capTris, weld)) {
+        const size_t flatBefore = s.flatTris.size();
+        if (SplitSegmentsAtPoints(s.cap2d, lo, hi, weld, s.segments, s.touchCells, s.touchOrder,
+                                  s.splitSegments, s.flatTris)) {
+            s.tryTris.clear();
+            s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.tryTris, weld);
+            if (!CapFolded(s.cap2d, s.tryTris, weld))
+                s.capTris.swap(s.tryTris);
+            else
+                s.flatTris.resize(flatBefore); // keep the first result, and its segments' fans only
+        }
+    }
     s.capTris.insert(s.capTris.end(), s.flatTris.begin(), s.flatTris.end());
     _stats.capPoints = uint32_t(capCount);
     _stats.capLoops = s.triangulator.outerLoops();

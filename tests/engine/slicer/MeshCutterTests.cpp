@@ -169,6 +169,13 @@ TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
          {0.166604355f, -0.693749428f, -0.700681627f, 0.617388964f},
          true,
          {0.432607353f, -0.0833887309f, -0.897717774f, 0.174690157f}},
+        // The first plane touches the hole's wall along a line; the re-cut crosses that line,
+        // where the wall's section touches the first cap's in the middle of one of its segments.
+        {"tube re-cut across the line where its first cap touched the hole",
+         "tube",
+         {-1, 0, 0, -0.5f},
+         false,
+         {0.291141987f, -0.789446712f, -0.540379763f, 0.145656407f}},
     };
     auto raw = [](const Vector4& v) {
         Plane p;
