@@ -272,10 +272,12 @@ def key_top():
 def keys_holder():
     """Under the level's camera: the keys row sits high on the left of the view, below the level
     badge and clear of the score and the messages."""
-    return {"id": 1, "name": "Keys Holder",
+    # The row centres itself on its holder (the keys root slides along x), so the holder is what
+    # stands at the place.
+    return {"id": 1, "name": "Keys Holder", "transform": {"position": [-0.34, 0.3, 1.6]},
             "components": [{"type": "KeysHolder", "fields": {
                 "keysRoot": 10, "keyTopPrefab": {"prefab": "prefabs/objects/KeyTop"}, "keysSeparation": 0.22}}],
-            "children": [{"id": 10, "name": "Keys Root", "transform": {"position": [-0.34, 0.3, 1.6]}}]}
+            "children": [{"id": 10, "name": "Keys Root"}]}
 
 
 def broken_lock():
