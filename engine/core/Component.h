@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ComponentClass.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -101,6 +102,8 @@ private:
     friend class InvokeScheduler;
     friend class RoutineScheduler;
     GameObject* _gameObject = nullptr;
+    // Its class's record, set when it is attached; a clone starts from its original's.
+    const ComponentClass* _type = nullptr;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
