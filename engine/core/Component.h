@@ -70,6 +70,17 @@ public:
     // enabled and the object is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // This component as T, or null: what dynamic_cast answers, learned once per class (see
+    // ComponentClass.h), for walks that test every component they pass.
+    template <typename T>
+    T* As() {
+        return _type ? _type->Cast<T>(this) : dynamic_cast<T*>(this);
+    }
+    template <typename T>
+    const T* As() const {
+        return const_cast<Component*>(this)->As<const T>();
+    }
+
     template <typename T>
     T* GetComponent() const;
     template <typename T>

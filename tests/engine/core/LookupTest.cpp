@@ -55,8 +55,11 @@ class PlainWithInterface : public Plain, public ISecond {};
 template <typename T>
 void ExpectLookupsAgreeWithDynamicCast(const GameObject& go) {
     std::vector<T*> expected;
-    for (auto& c : go.components())
-        if (auto* t = dynamic_cast<T*>(c.get())) expected.push_back(t);
+    for (auto& c : go.components()) {
+        T* t = dynamic_cast<T*>(c.get());
+        EXPECT_EQ(c->template As<T>(), t) << go.name() << ": " << c->TypeName() << " as " << typeid(T).name();
+        if (t) expected.push_back(t);
+    }
     std::vector<T*> got;
     go.AppendComponents(got);
     EXPECT_EQ(got, expected) << go.name() << " as " << typeid(T).name();
@@ -199,6 +202,40 @@ TEST(Lookup, ACopyKeepsItsShapeItsInactiveBranchesAndEachObjectsOwnHandle) {
     EXPECT_EQ(tmpl->transform().Find("a"), &a->transform());
     tw.world().DestroyImmediate(clone);
     EXPECT_EQ(copyB1.get(), nullptr);
+}
+
+TEST(Lookup, ACopyLeavingOutComponentsHasNoneOfThemAndItsReferencesToThemReadNull) {
+    TestWorld tw;
+    auto* tmpl = tw.Create("root");
+    auto* holder = tmpl->AddComponent<Holder>();
+    auto* child = tw.Create("child", &tmpl->transform());
+    auto* dropped = child->AddComponent<Feature>();
+    auto* kept = child->AddComponent<Feature>();
+    kept->value = 7;
+    holder->feature = dropped;
+    holder->inside = dropped;
+    holder->foreign = kept;
+
+    const Component* leaveOut[] = {dropped};
+    CloneRemap::Map copies;
+    GameObject* copy = tw.world().Instantiate(*tmpl, nullptr, false, {leaveOut, &copies});
+    auto* copyChild = &copy->transform().Find("child")->gameObject();
+    ASSERT_EQ(copyChild->GetComponents<Feature>().size(), 1u);
+    Feature* copyKept = copyChild->GetComponent<Feature>();
+    EXPECT_EQ(copyKept->value, 7);
+    auto* copyHolder = copy->GetComponent<Holder>();
+    EXPECT_EQ(copyHolder->feature.get(), nullptr) << "no reference back into the template";
+    EXPECT_EQ(copyHolder->inside.get(), nullptr);
+    EXPECT_EQ(copyHolder->foreign.get(), copyKept);
+
+    // The map answers for every template object: its copy, or null for the one left out.
+    EXPECT_EQ(World::CopyOf(copies, tmpl), copy);
+    EXPECT_EQ(World::CopyOf(copies, child), copyChild);
+    EXPECT_EQ(World::CopyOf(copies, holder), copyHolder);
+    EXPECT_EQ(World::CopyOf(copies, kept), copyKept);
+    EXPECT_EQ(World::CopyOf(copies, dropped), nullptr);
+    EXPECT_EQ(World::CopyOf(copies, copy), nullptr) << "the copy itself is not in the template";
+    EXPECT_EQ(tmpl->transform().Find("child")->gameObject().GetComponents<Feature>().size(), 2u);
 }
 
 TEST(Lookup, SceneMoveAndDontDestroyOnLoadKeepTheTree) {
