@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/content/ContentCache.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/platform/window/GameWindow.h"
 #include "engine/render/Camera.h"
@@ -100,6 +101,42 @@ TEST_F(DevicePass, SampleScreenShowsItsFillAndTitleInkOverTheScene) {
         }
     EXPECT_GT(ink, 600) << "the yellow title is drawn in its band";
     EXPECT_LT(inkOutside, 20);
+}
+
+// A picture read from a file holds its pixels on the CPU only until the GPU has them; should a
+// device need them again, they are made again from the file's bytes, the same as they were.
+TEST_F(DevicePass, AFilePictureLetsItsPixelsGoOnceOnTheGpuAndMakesThemAgainTheSame) {
+    AddCamera({1, 0, 1, 1});
+    Engine::UI::BuildSampleScreen(_tw->world());
+    // The content cache hands out the screen's own background texture for the same path.
+    Engine::ReadContext ctx("test", &_tw->world().GetSubsystem<Engine::ContentCache>());
+    std::shared_ptr<Engine::UI::Sprite> background;
+    ASSERT_TRUE(Engine::ReadValue(Engine::Json("ui/sample/Background.png"), background, ctx));
+    const Engine::UI::Texture& tex = *background->texture;
+    const std::vector<uint8_t> whole = tex.pixels;
+    ASSERT_EQ(whole.size(), size_t(tex.width) * size_t(tex.height) * 4) << "whole until drawn";
+
+    Engine::Image img = Frame();
+    EXPECT_TRUE(tex.pixels.empty()) << "the CPU copy outlived the upload";
+    auto png = Engine::ReadPng((Engine::ContentCache::DefaultRoot() / "ui/sample/Background.png").string());
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, kWidth) << "one texel a pixel";
+    for (auto [x, y] : {std::pair{2, 2}, {135, 10}, {265, 7}})
+        EXPECT_TRUE(Near(img.AtScreen(x, y), png->AtScreen(x, y)))
+            << "drawn from the file's pixels at " << x << ", " << y;
+    Frame();
+    EXPECT_TRUE(tex.pixels.empty()) << "a picture on the GPU is not made again for the next frame";
+
+    EXPECT_EQ(tex.Pixels(), whole);
+    // A new device (the window lost and made again) gets the picture uploaded anew.
+    Engine::NullDevice other;
+    _tw->world().GetSubsystem<Engine::RenderSystem>().SetDevice(&other);
+    _tw->Step();
+    EXPECT_GT(other.liveTextures(), 0u);
+    EXPECT_TRUE(tex.pixels.empty());
+    EXPECT_EQ(tex.Pixels(), whole);
+    _tw->world().GetSubsystem<Engine::RenderSystem>().SetDevice(&s_window->device());
+    Frame(); // the interface lets go of the other device before it goes
 }
 
 TEST_F(DevicePass, InterfaceDrawsOnTopOfTheScene) {
