@@ -35,8 +35,9 @@ std::shared_ptr<Texture> LoadTexture(const std::string& path, ReadContext& ctx) 
     return AssetRef::FromFile<Texture>(
         path, ctx, kPng,
         [](const std::string& bytes, const std::string&, std::string& why) -> std::shared_ptr<Texture> {
-            // Decoded now, so a bad file is refused at load; the file's bytes (a fraction of the
-            // pixels' size) stay to make the pixels again once the GPU has let them go.
+            // Decoded now, so a bad file is refused at load, then let go until a device draws it:
+            // a level holds many screens it never shows (the shop's previews). The file's bytes (a
+            // fraction of the pixels' size) stay to make the pixels again.
             auto image = DecodePng(bytes, &why);
             if (!image) return nullptr;
             auto t = std::make_shared<Texture>(image->width, image->height, TextureFormat::Rgba8);
@@ -47,6 +48,7 @@ std::shared_ptr<Texture> LoadTexture(const std::string& path, ReadContext& ctx) 
                 BottomRowFirst(*again, out);
                 return true;
             };
+            t->ReleasePixels();
             return t;
         });
 }

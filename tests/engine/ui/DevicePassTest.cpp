@@ -103,9 +103,10 @@ TEST_F(DevicePass, SampleScreenShowsItsFillAndTitleInkOverTheScene) {
     EXPECT_LT(inkOutside, 20);
 }
 
-// A picture read from a file holds its pixels on the CPU only until the GPU has them; should a
-// device need them again, they are made again from the file's bytes, the same as they were.
-TEST_F(DevicePass, AFilePictureLetsItsPixelsGoOnceOnTheGpuAndMakesThemAgainTheSame) {
+// A picture read from a file holds its pixels on the CPU only while a device needs them: not from
+// load to its first draw, nor once the GPU has its copy. They are made again from the file's bytes,
+// the same as the file's, whenever a device needs them (a new device, the window made again).
+TEST_F(DevicePass, AFilePictureHoldsItsPixelsOnlyUntilTheGpuHasThemAndMakesThemAgainTheSame) {
     AddCamera({1, 0, 1, 1});
     Engine::UI::BuildSampleScreen(_tw->world());
     // The content cache hands out the screen's own background texture for the same path.
@@ -113,28 +114,33 @@ TEST_F(DevicePass, AFilePictureLetsItsPixelsGoOnceOnTheGpuAndMakesThemAgainTheSa
     std::shared_ptr<Engine::UI::Sprite> background;
     ASSERT_TRUE(Engine::ReadValue(Engine::Json("ui/sample/Background.png"), background, ctx));
     const Engine::UI::Texture& tex = *background->texture;
-    const std::vector<uint8_t> whole = tex.pixels;
-    ASSERT_EQ(whole.size(), size_t(tex.width) * size_t(tex.height) * 4) << "whole until drawn";
-
-    Engine::Image img = Frame();
-    EXPECT_TRUE(tex.pixels.empty()) << "the CPU copy outlived the upload";
     auto png = Engine::ReadPng((Engine::ContentCache::DefaultRoot() / "ui/sample/Background.png").string());
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, kWidth) << "one texel a pixel";
+    ASSERT_EQ(tex.width, png->width);
+    std::vector<uint8_t> bottomRowFirst;
+    for (int y = png->height - 1; y >= 0; --y)
+        bottomRowFirst.insert(bottomRowFirst.end(), png->rgba.begin() + ptrdiff_t(y) * png->width * 4,
+                              png->rgba.begin() + ptrdiff_t(y + 1) * png->width * 4);
+    EXPECT_TRUE(tex.pixels.empty()) << "held from load, before anything drew it";
+
+    Engine::Image img = Frame();
+    EXPECT_TRUE(tex.pixels.empty()) << "the CPU copy outlived the upload";
     for (auto [x, y] : {std::pair{2, 2}, {135, 10}, {265, 7}})
         EXPECT_TRUE(Near(img.AtScreen(x, y), png->AtScreen(x, y)))
-            << "drawn from the file's pixels at " << x << ", " << y;
+            << "the file's picture at " << x << ", " << y;
     Frame();
-    EXPECT_TRUE(tex.pixels.empty()) << "a picture on the GPU is not made again for the next frame";
+    EXPECT_TRUE(tex.pixels.empty()) << "made again for a frame that needs no upload";
+    EXPECT_TRUE(tex.Pixels() == bottomRowFirst);
 
-    EXPECT_EQ(tex.Pixels(), whole);
-    // A new device (the window lost and made again) gets the picture uploaded anew.
+    // A new device gets the picture uploaded anew, and the copy goes again.
     Engine::NullDevice other;
     _tw->world().GetSubsystem<Engine::RenderSystem>().SetDevice(&other);
+    tex.ReleasePixels();
     _tw->Step();
     EXPECT_GT(other.liveTextures(), 0u);
     EXPECT_TRUE(tex.pixels.empty());
-    EXPECT_EQ(tex.Pixels(), whole);
+    EXPECT_TRUE(tex.Pixels() == bottomRowFirst);
     _tw->world().GetSubsystem<Engine::RenderSystem>().SetDevice(&s_window->device());
     Frame(); // the interface lets go of the other device before it goes
 }
