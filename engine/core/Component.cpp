@@ -10,8 +10,8 @@ Component::Component(const Component& other) : Object(other), _enabled(other._en
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
 World& Component::world() const { return _gameObject->world(); }
+uint8_t Component::FrameHooks(const std::type_info&) const { return kHookAll; }
 const std::string& Component::name() const { return _gameObject->name(); }
 
 void Component::SetEnabled(bool value) {

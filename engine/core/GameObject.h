@@ -166,6 +166,8 @@ template <typename T>
 std::vector<T*> Component::GetComponentsInParent(bool includeInactive) const {
     return _gameObject->GetComponentsInParent<T>(includeInactive);
 }
+// Read on every hot path (physics sync, rendering, the game's own moves): inline, not a call.
+inline Transform& Component::transform() const { return _gameObject->transform(); }
 } // namespace Engine
 
 #include "engine/core/Transform.h"

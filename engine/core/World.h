@@ -153,7 +153,7 @@ private:
     void RunPendingStarts();
     void RunFixedSteps();
     template <typename F>
-    void ForEachBehaviour(F&& f);
+    void ForEachBehaviour(uint8_t hook, F&& f);
     void CompactBehaviours();
     void ProcessDestroyQueue();
     void DestroyTreeNow(GameObject& go, std::vector<GameObject*>& dead);
@@ -168,7 +168,13 @@ private:
     Scene* _activeScene = nullptr;
     Scene* _ddolScene = nullptr;
 
-    std::vector<Component*> _behaviours; // creation order; null slots compacted between walks
+    // Creation order; null slots compacted between walks. The hooks each type overrides sit beside
+    // the pointer, so a walk passes over the components without that hook without reading them.
+    struct Behaviour {
+        Component* component;
+        uint8_t hooks;
+    };
+    std::vector<Behaviour> _behaviours;
     size_t _behaviourHoles = 0;
     int _walkDepth = 0;
     bool _inFrame = false;
