@@ -6,7 +6,7 @@
 
 namespace Engine {
 
-Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
+Component::Component(const Component& other) : Object(other), _type(other._type), _enabled(other._enabled) {}
 
 Component::~Component() = default;
 

@@ -23,6 +23,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/ComponentClass.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -84,6 +85,17 @@ public:
     // enabled and the object is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // This component as T, or null: what dynamic_cast answers, learned once per class (see
+    // ComponentClass.h), for walks that test every component they pass.
+    template <typename T>
+    T* As() {
+        return _type ? _type->Cast<T>(this) : dynamic_cast<T*>(this);
+    }
+    template <typename T>
+    const T* As() const {
+        return const_cast<Component*>(this)->As<const T>();
+    }
+
     template <typename T>
     T* GetComponent() const;
     template <typename T>
@@ -116,6 +128,8 @@ private:
     friend class InvokeScheduler;
     friend class RoutineScheduler;
     GameObject* _gameObject = nullptr;
+    // Its class's record, set when it is attached; a clone starts from its original's.
+    const ComponentClass* _type = nullptr;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;

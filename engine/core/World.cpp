@@ -421,6 +421,23 @@ void World::ProcessDestroyQueue() {
 // ---- instantiate ----
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    return Instantiate(original, parent, worldPositionStays, CopyOptions{});
+}
+
+Object* World::CopyOf(const CloneRemap::Map& copies, const Object* original) {
+    if (!original) return nullptr;
+    const ObjectHandle* key = original->Handle().get();
+    auto it = std::lower_bound(copies.begin(), copies.end(), key,
+                               [](const auto& entry, const ObjectHandle* k) { return entry.first < k; });
+    return it == copies.end() || it->first != key ? nullptr : it->second->ptr;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
+                               const CopyOptions& options) {
+    auto leftOut = [&](const Component* c) {
+        return !options.leaveOut.empty() &&
+               std::binary_search(options.leaveOut.begin(), options.leaveOut.end(), c);
+    };
     // The template's objects in tree order, each with the index of its parent.
     struct Source {
         const GameObject* go;
@@ -505,6 +522,11 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
             uint32_t h = sources[i].firstHandle + 2;
             for (auto& c : sources[i].go->_components) {
                 if (IsTransform(*c) || c->IsDestroying()) continue;
+                // A left-out component keeps its handle in the map, empty, so references read null.
+                if (leftOut(c.get())) {
+                    ++h;
+                    continue;
+                }
                 Object::SetNextHandle(handle(h++));
                 clones[i]->AttachComponent(c->Clone());
             }
@@ -513,6 +535,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
     }
     if (clones.front()->activeInHierarchy()) _batchRoots.emplace_back(clones.front());
     EndActivationBatch();
+    if (options.copies) *options.copies = std::move(remap);
     return clones.front();
 }
 

@@ -11,6 +11,7 @@
 // walked here tolerates objects created, enabled, disabled or destroyed while it is walked.
 #include <functional>
 #include <memory>
+#include <span>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,17 @@ public:
                             bool worldPositionStays = false);
     GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                             Transform* parent = nullptr);
+    // A copy that leaves out some of the template's components (sorted by address): references to
+    // one of them read null in the copy. `copies`, when given, receives the handle of every
+    // template object's copy, sorted by the template object's handle (see CopyOf).
+    struct CopyOptions {
+        std::span<const Component* const> leaveOut;
+        CloneRemap::Map* copies = nullptr;
+    };
+    GameObject* Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
+                            const CopyOptions& options);
+    // The copy of a template's object in a map Instantiate filled, or null (left out, or not in it).
+    static Object* CopyOf(const CloneRemap::Map& copies, const Object* original);
 
     // While a batch is open, objects that become active are injected all together when the outermost
     // batch closes, and only then wake up. Scene loads and Instantiate use it.
