@@ -138,7 +138,8 @@ private:
     bool _inStartQueue = false;
     bool _injected = false;
     bool _registered = false;
-    size_t _slot = 0; // index in the world's behaviour list
+    uint8_t _hooks = 0;                 // FrameHook bits of its type
+    uint32_t _hookSlots[3] = {0, 0, 0}; // index in the world's list of each hook it has
     int _invokeCount = 0;
     int _routineCount = 0;
 };

@@ -15,25 +15,26 @@ Transform::Transform(const Transform& o)
       _localScale(o._localScale) {}
 
 void Transform::Invalidate() {
-    ++_version;
     ++s_changes;
-    MarkDirty();
+    Touch();
 }
 
-// A dirty transform's subtree is dirty already: a world pose is only ever made clean after its
-// parent's, so a bone written again before anyone looked stops here instead of walking its limb.
-void Transform::MarkDirty() {
-    if (_dirty) return;
+// Bumps this version and marks the world pose dirty, then does the same below. A child whose
+// pose is dirty and whose version nobody has read since its last bump needs neither again, nor
+// does anything under it (see the flags), so a limb moved bone by bone is walked once.
+void Transform::Touch() {
+    ++_version;
+    _versionFresh = true;
     _dirty = true;
     for (auto* c : _children)
-        c->MarkDirty();
+        if (!(c->_dirty && c->_versionFresh)) c->Touch();
 }
 
 uint64_t Transform::version() const {
-    uint64_t v = _version;
-    for (const Transform* p = _parent; p; p = p->_parent)
-        v += p->_version;
-    return v;
+    // Read: neither this transform nor any above it may be skipped by the next change.
+    for (const Transform* t = this; t && t->_versionFresh; t = t->_parent)
+        t->_versionFresh = false;
+    return _version;
 }
 
 void Transform::UpdateWorld() const {
@@ -169,13 +170,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     GameObject& go = gameObject();
     bool wasRoot = _parent == nullptr;
-    // The version under the new parent goes on from the old one, never back to a number seen.
-    const uint64_t before = version();
     if (_parent) _parent->RemoveChild(this);
     _parent = newParent;
     if (_parent) _parent->_children.push_back(this);
     ++s_parentChanges;
-    _version = before - (_parent ? _parent->version() : 0); // wraps; the sum comes out at `before`
     go.OnParentChanged(wasRoot);
     if (worldPositionStays) {
         Vector3 parentScale = _parent ? _parent->lossyScale() : Vector3(1);

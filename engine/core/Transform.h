@@ -1,7 +1,7 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, with ordered children.
-// World matrices are cached and recomputed lazily; every change bumps a version counter that the
-// transform's descendants read through their parents, which is how physics notices movement.
+// World matrices are cached and recomputed lazily; every change bumps a version counter on the
+// transform and its descendants, which is how physics notices movement.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -75,8 +75,7 @@ public:
     Transform* Find(std::string_view path) const;
     void DetachChildren();
 
-    // Bumped by every change to this transform's world pose (its own or an ancestor's); read from
-    // the chain of parents, so moving a transform costs nothing per descendant.
+    // Bumped by every change to this transform's world pose (its own or an ancestor's).
     uint64_t version() const;
     // Bumped by every pose change of any transform (main thread), so a system that mirrors poses
     // can tell in one comparison that nothing moved since it last looked.
@@ -90,7 +89,7 @@ private:
     friend class Scene;
     friend class World;
     void Invalidate();
-    void MarkDirty();
+    void Touch();
     void UpdateWorld() const;
     void RemoveChild(Transform* child);
 
@@ -101,8 +100,12 @@ private:
     std::vector<Transform*> _children;
     mutable Matrix4 _world{1};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
+    // Two flags let a change stop early: a dirty transform's subtree is all dirty (a world pose is
+    // only made clean after its parent's), and a fresh one's (version bumped since last read) is
+    // all fresh (reading a version clears the flag up the chain of parents).
     mutable bool _dirty = true;
-    uint64_t _version = 1; // changes of this transform itself; version() adds its ancestors'
+    mutable bool _versionFresh = true;
+    uint64_t _version = 1;
     static inline uint64_t s_changes = 0;
     static inline uint64_t s_parentChanges = 0;
 };

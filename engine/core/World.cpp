@@ -122,8 +122,13 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 void World::OnComponentAdded(Component& c) {
     if (!IsTransform(c) && !c._registered) {
         c._registered = true;
-        c._slot = _behaviours.size();
-        _behaviours.push_back({&c, c.FrameHooks(typeid(c))});
+        ++_liveComponents;
+        c._hooks = c.FrameHooks(typeid(c));
+        for (int k = 0; k < 3; ++k)
+            if (c._hooks & (1 << k)) {
+                c._hookSlots[k] = uint32_t(_hookLists[k].items.size());
+                _hookLists[k].items.push_back(&c);
+            }
     }
     if (!c.gameObject().activeInHierarchy()) return;
     if (_batchDepth > 0) {
@@ -246,29 +251,35 @@ void World::RunPendingStarts() {
 template <typename F>
 void World::ForEachBehaviour(uint8_t hook, F&& f) {
     ++_walkDepth;
-    size_t n = _behaviours.size();
+    const std::vector<Component*>& list = _hookLists[hook == kHookFixedUpdate ? 0
+                                                     : hook == kHookUpdate    ? 1
+                                                                              : 2]
+                                              .items;
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!(_behaviours[i].hooks & hook)) continue;
-        Component* c = _behaviours[i].component;
+        Component* c = list[i];
         if (c && c->_started && c->_enableCalled && !c->_destroyed) f(*c);
     }
     --_walkDepth;
 }
 
 void World::CompactBehaviours() {
-    if (_walkDepth > 0 || _behaviourHoles == 0) return;
-    size_t out = 0;
-    for (size_t i = 0; i < _behaviours.size(); ++i) {
-        Component* c = _behaviours[i].component;
-        if (!c) continue;
-        c->_slot = out;
-        _behaviours[out++] = _behaviours[i];
+    if (_walkDepth > 0) return;
+    for (int k = 0; k < 3; ++k) {
+        HookList& list = _hookLists[k];
+        if (list.holes == 0) continue;
+        size_t out = 0;
+        for (Component* c : list.items) {
+            if (!c) continue;
+            c->_hookSlots[k] = uint32_t(out);
+            list.items[out++] = c;
+        }
+        list.items.resize(out);
+        list.holes = 0;
     }
-    _behaviours.resize(out);
-    _behaviourHoles = 0;
 }
 
-size_t World::liveComponentCount() const { return _behaviours.size() - _behaviourHoles; }
+size_t World::liveComponentCount() const { return _liveComponents; }
 
 // ---- destroy ----
 
@@ -329,8 +340,12 @@ void World::DestroyComponentNow(Component& c) {
     _routines->StopAllOf(&c);
     NotifyDestroyed(c);
     if (c._registered) {
-        _behaviours[c._slot] = {nullptr, 0};
-        ++_behaviourHoles;
+        for (int k = 0; k < 3; ++k)
+            if (c._hooks & (1 << k)) {
+                _hookLists[k].items[c._hookSlots[k]] = nullptr;
+                ++_hookLists[k].holes;
+            }
+        --_liveComponents;
         c._registered = false;
     }
     c.DetachHandle();

@@ -180,14 +180,14 @@ private:
     Scene* _activeScene = nullptr;
     Scene* _ddolScene = nullptr;
 
-    // Creation order; null slots compacted between walks. The hooks each type overrides sit beside
-    // the pointer, so a walk passes over the components without that hook without reading them.
-    struct Behaviour {
-        Component* component;
-        uint8_t hooks;
+    // For each of FixedUpdate, Update and LateUpdate, the components whose type has that hook, in
+    // creation order; null slots are compacted between walks.
+    struct HookList {
+        std::vector<Component*> items;
+        size_t holes = 0;
     };
-    std::vector<Behaviour> _behaviours;
-    size_t _behaviourHoles = 0;
+    HookList _hookLists[3];
+    size_t _liveComponents = 0;
     int _walkDepth = 0;
     bool _inFrame = false;
     std::vector<Ref<Component>> _startQueue;

@@ -135,6 +135,15 @@ public:
     const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const {
         return m_predictiveManifolds;
     }
+
+protected:
+    // A step refreshes every awake object's broadphase box once, before swept bodies look ahead
+    // (Bullet does it only later, for the pair search): so nothing needs refreshing before a step.
+    void createPredictiveContacts(btScalar timeStep) override;
+    void updateAabbs() override;
+
+private:
+    bool _aabbsFresh = false;
 };
 
 struct PhysicsFilter final : public btOverlapFilterCallback {
@@ -209,12 +218,16 @@ struct PhysicsImpl {
     bool attachDirty = true;
     bool jointBodiesDirty = true;   // a body came or went: joints look for their own bodies again
     uint64_t syncedParents = ~0ull; // Transform::parentChangeCount() when attachments were resolved
+    size_t unresolvedColliders = 0; // records whose attachResolved is false
     bool bodiesUnsorted = false;
     // Queries bring over only poses that changed; anything else waits for the next full sync.
     bool structureDirty = true;     // a collider, body or joint came or went
     bool movesPending = false;      // MovePosition/MoveRotation since the last sync
     uint64_t syncedChanges = ~0ull; // Transform::changeCount() when poses were last brought over
     bool aabbsStale = false;        // some body's aabbStale is set
+    // Syncing for a step: the step refreshes every awake object's broadphase box before anything
+    // reads one, so the sync leaves those to it.
+    bool stepSync = false;
     PairList touching;
     PairList current;
     std::vector<const btPersistentManifold*> predictiveSorted; // the step's swept manifolds
@@ -234,6 +247,8 @@ struct PhysicsImpl {
     void Sync();
     void SyncForQuery();
     void RefreshStaleAabbs(bool asleepOnly);
+    // The broadphase box of `o` follows its new pose now, unless the coming step does it anyway.
+    void MovedAabb(btCollisionObject* o);
     void ApplyMoves(BodyRecord& b);
     btVector3 RefineNormal(const btVector3& n, const btCollisionObject* o0, int i0,
                            const btCollisionObject* o1, int i1) const;

@@ -143,9 +143,11 @@ bool PairList::Contains(PairKey key) const {
 }
 
 void PhysicsImpl::Step(float dt) {
-    // A step refreshes the boxes of the bodies awake; without one they are all brought up to date.
+    // A step refreshes the boxes of the objects awake; without one they are all brought up to date.
     RefreshStaleAabbs(dt > 0);
+    stepSync = dt > 0;
     Sync();
+    stepSync = false;
     if (!(dt > 0)) return;
     // One internal step of exactly dt: nothing is carried over to (or lost from) the next call.
     dynamics->stepSimulation(dt, 1, dt);

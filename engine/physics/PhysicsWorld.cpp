@@ -105,6 +105,21 @@ btScalar PhysicsSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
     return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
 }
 
+void PhysicsDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    btSoftRigidDynamicsWorld::updateAabbs();
+    _aabbsFresh = true;
+    btSoftRigidDynamicsWorld::createPredictiveContacts(timeStep);
+}
+
+void PhysicsDynamicsWorld::updateAabbs() {
+    // Nothing moves between the swept bodies' look ahead and the pair search that follows it.
+    if (_aabbsFresh) {
+        _aabbsFresh = false;
+        return;
+    }
+    btSoftRigidDynamicsWorld::updateAabbs();
+}
+
 namespace {
 void TickCallback(btDynamicsWorld* world, btScalar) {
     static_cast<PhysicsImpl*>(world->getWorldUserInfo())->AfterInternalStep();
@@ -245,12 +260,14 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c._record = rec.get();
     c._physics = this;
     _impl->colliders.push_back(std::move(rec));
+    ++_impl->unresolvedColliders;
     _impl->structureDirty = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderRecord* rec = c._record;
     if (!rec || c._physics != this) return;
+    if (!rec->attachResolved) --_impl->unresolvedColliders;
     _impl->DetachCollider(*rec);
     _impl->DestroyColliderObject(*rec);
     auto& list = _impl->colliders;
@@ -332,6 +349,7 @@ void PhysicsWorld::OnObjectDestroyed(Object& object) {
 // ---- scene -> Bullet ----
 
 void PhysicsImpl::ResolveAttachment(ColliderRecord& c) {
+    if (!c.attachResolved) --unresolvedColliders;
     c.attachResolved = true;
     BodyRecord* nb = FindAttachedBody(*c.collider);
     if (nb != c.body) {
@@ -352,6 +370,7 @@ void PhysicsImpl::ResolveAttachments() {
             ResolveAttachment(*c);
         return;
     }
+    if (unresolvedColliders == 0) return;
     for (auto& c : colliders)
         if (!c->attachResolved) ResolveAttachment(*c);
 }
@@ -505,7 +524,7 @@ void PhysicsImpl::SyncBodyPose(BodyRecord& b) {
         b.body->setInterpolationWorldTransform(pose);
         b.body->activate(true);
     }
-    if (b.inWorld) dynamics->updateSingleAabb(b.body.get());
+    if (b.inWorld) MovedAabb(b.body.get());
     b.seenVersion = t.version();
 }
 
@@ -613,7 +632,7 @@ void PhysicsImpl::SyncCollider(ColliderRecord& c) {
     }
     if (c.object) {
         c.object->setWorldTransform(pose);
-        dynamics->updateSingleAabb(c.object.get());
+        MovedAabb(c.object.get());
     }
 }
 
@@ -744,6 +763,11 @@ void PhysicsImpl::RefreshStaleAabbs(bool asleepOnly) {
         if (!b->body || !b->inWorld || (asleepOnly && b->body->isActive())) continue;
         dynamics->updateSingleAabb(b->body.get());
     }
+}
+
+void PhysicsImpl::MovedAabb(btCollisionObject* o) {
+    if (stepSync && o->isActive()) return;
+    dynamics->updateSingleAabb(o);
 }
 
 void PhysicsImpl::Sync() {
