@@ -99,6 +99,7 @@ void BM_AutoplayEncounterLevel(benchmark::State& state) {
     AutoplayOptions o;
     o.sceneFile = "scenes/test/encounters.json";
     o.levelTimeLimit = 200;
+    o.drawn = false;
     Report(state, o);
 }
 BENCHMARK(BM_AutoplayEncounterLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -118,6 +119,7 @@ void BM_AutoplayShippedLevels(benchmark::State& state) {
     AutoplayOptions o;
     o.firstLevel = 1;
     o.lastLevel = std::max(1, levels);
+    o.drawn = false;
     Report(state, o);
 }
 BENCHMARK(BM_AutoplayShippedLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

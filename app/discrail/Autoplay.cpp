@@ -82,6 +82,7 @@ AutoplayOptions SessionOptions(const RunOptions& o) {
     a.bot = ParseBotKind(o.bot).value_or(BotKind::Smart);
     a.recordFile = o.record;
     a.sceneFile = o.levelScene;
+    a.drawn = !o.headless;
     a.failReplayDir =
         o.failReplays.empty() ? (fs::temp_directory_path() / "discrail-replays").string() : o.failReplays;
     return a;

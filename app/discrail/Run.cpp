@@ -10,7 +10,9 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/slicer/SliceSystem.h"
+#include "engine/ui/UISystem.h"
 #include "engine/video/VideoDecoder.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelManagerBase.h"
@@ -67,6 +69,9 @@ int RunHeadless(const RunOptions& o) {
     Engine::World world;
     // The same run whatever the machine's load: each cut lands in the frame after it.
     world.GetSubsystem<Engine::SliceSystem>().SetLockstep(true);
+    // Nothing is drawn, but the interface is still laid out for the taps to hit.
+    world.GetSubsystem<Engine::RenderSystem>().enabled = false;
+    world.GetSubsystem<Engine::UI::UISystem>().autoBuild = false;
     Korvel::GameRoot* game = nullptr;
     if (!o.demo) {
         game = &world.GetSubsystem<Korvel::GameRoot>();

@@ -6,12 +6,12 @@
 
 namespace Engine {
 
-Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
+Component::Component(const Component& other) : Object(other), _type(other._type), _enabled(other._enabled) {}
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
 World& Component::world() const { return _gameObject->world(); }
+uint8_t Component::FrameHooks(const std::type_info&) const { return kHookAll; }
 const std::string& Component::name() const { return _gameObject->name(); }
 
 void Component::SetEnabled(bool value) {

@@ -16,10 +16,14 @@
 // or an Instantiate) are all injected before any of them wakes, then wake and enable in tree order.
 // Per-frame hooks run in component creation order. Components created during a frame get their
 // Start and first Update in the next frame's update phase at the latest.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
+#include "engine/core/ComponentClass.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -33,6 +37,12 @@ class Collider;
 struct Collision;
 template <typename T>
 class ComponentFields;
+
+enum FrameHook : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookAll = 7 };
+
+// The hooks among the three member pointers' types that are not Component's own.
+template <typename Fixed, typename Update, typename Late>
+constexpr uint8_t FrameHooksOf();
 
 class Component : public Object {
 public:
@@ -59,8 +69,14 @@ public:
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
 
+    // Which of FixedUpdate, Update and LateUpdate (kHook* bits) the component's type overrides, so
+    // the frame loop passes over the others without touching them. `actual` is typeid(*this): a
+    // type that does not declare itself with DR_COMPONENT gets every hook, as its own overrides
+    // cannot be told from here.
+    virtual uint8_t FrameHooks(const std::type_info& actual) const;
+
     GameObject& gameObject() const { return *_gameObject; }
-    Transform& transform() const;
+    inline Transform& transform() const;
     World& world() const;
     const std::string& name() const;
 
@@ -68,6 +84,17 @@ public:
     void SetEnabled(bool value);
     // enabled and the object is active in the hierarchy.
     bool isActiveAndEnabled() const;
+
+    // This component as T, or null: what dynamic_cast answers, learned once per class (see
+    // ComponentClass.h), for walks that test every component they pass.
+    template <typename T>
+    T* As() {
+        return _type ? _type->Cast<T>(this) : dynamic_cast<T*>(this);
+    }
+    template <typename T>
+    const T* As() const {
+        return const_cast<Component*>(this)->As<const T>();
+    }
 
     template <typename T>
     T* GetComponent() const;
@@ -101,6 +128,8 @@ private:
     friend class InvokeScheduler;
     friend class RoutineScheduler;
     GameObject* _gameObject = nullptr;
+    // Its class's record, set when it is attached; a clone starts from its original's.
+    const ComponentClass* _type = nullptr;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
@@ -120,9 +149,23 @@ private:
 public:                                                                                                      \
     const char* TypeName() const override { return #Type; }                                                  \
     std::unique_ptr<Engine::Component> Clone() const override { return std::make_unique<Type>(*this); }      \
+    uint8_t FrameHooks(const std::type_info& actual) const override {                                        \
+        return actual == typeid(Type)                                                                        \
+                   ? ::Engine::FrameHooksOf<decltype(&Type::FixedUpdate), decltype(&Type::Update),           \
+                                            decltype(&Type::LateUpdate)>()                                   \
+                   : uint8_t(::Engine::kHookAll);                                                            \
+    }                                                                                                        \
     static void DescribeFields(::Engine::ComponentFields<Type>& fields);                                     \
                                                                                                              \
 private:
+
+template <typename Fixed, typename Update, typename Late>
+constexpr uint8_t FrameHooksOf() {
+    using Own = void (Component::*)();
+    return uint8_t((std::is_same_v<Fixed, Own> ? 0 : kHookFixedUpdate) |
+                   (std::is_same_v<Update, Own> ? 0 : kHookUpdate) |
+                   (std::is_same_v<Late, Own> ? 0 : kHookLateUpdate));
+}
 
 } // namespace Engine
 

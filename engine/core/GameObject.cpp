@@ -8,6 +8,8 @@ namespace Engine {
 GameObject::GameObject(std::string name, Scene* scene) : _name(std::move(name)), _scene(scene) {
     auto t = std::make_unique<Transform>();
     t->_gameObject = this;
+    static const ComponentClass* const transformType = ComponentClass::For(typeid(Transform));
+    t->_type = transformType;
     _transform = t.get();
     _components.push_back(std::move(t));
 }
@@ -32,8 +34,10 @@ GameObject* GameObject::Parent() const {
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     DR_ASSERT(c != nullptr, "AttachComponent needs a component");
-    DR_ASSERT(dynamic_cast<Transform*>(c.get()) == nullptr, "an object has exactly one Transform already");
     Component* raw = c.get();
+    // A clone carries its original's record; one of a class that forgot its own Clone does not match.
+    if (!raw->_type || raw->_type->type() != typeid(*raw)) raw->_type = ComponentClass::For(typeid(*raw));
+    DR_ASSERT(raw->_type->Cast<Transform>(raw) == nullptr, "an object has exactly one Transform already");
     raw->_gameObject = this;
     _components.push_back(std::move(c));
     world().OnComponentAdded(*raw);

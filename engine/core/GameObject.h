@@ -54,7 +54,8 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+            if (!c->IsDestroying())
+                if (auto* t = c->_type->template Cast<T>(c.get())) return t;
         return nullptr;
     }
     template <typename T>
@@ -67,7 +68,8 @@ public:
     template <typename T>
     void AppendComponents(std::vector<T*>& out) const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+            if (!c->IsDestroying())
+                if (auto* t = c->_type->template Cast<T>(c.get())) out.push_back(t);
     }
     // Depth-first, this object first. Inactive objects are skipped unless asked for.
     template <typename T>
@@ -166,6 +168,8 @@ template <typename T>
 std::vector<T*> Component::GetComponentsInParent(bool includeInactive) const {
     return _gameObject->GetComponentsInParent<T>(includeInactive);
 }
+// Read on every hot path (physics sync, rendering, the game's own moves): inline, not a call.
+inline Transform& Component::transform() const { return _gameObject->transform(); }
 } // namespace Engine
 
 #include "engine/core/Transform.h"

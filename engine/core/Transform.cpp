@@ -17,9 +17,23 @@ Transform::Transform(const Transform& o)
 void Transform::Invalidate() {
     ++_version;
     ++s_changes;
+    MarkDirty();
+}
+
+// A dirty transform's subtree is dirty already: a world pose is only ever made clean after its
+// parent's, so a bone written again before anyone looked stops here instead of walking its limb.
+void Transform::MarkDirty() {
+    if (_dirty) return;
     _dirty = true;
     for (auto* c : _children)
-        c->Invalidate();
+        c->MarkDirty();
+}
+
+uint64_t Transform::version() const {
+    uint64_t v = _version;
+    for (const Transform* p = _parent; p; p = p->_parent)
+        v += p->_version;
+    return v;
 }
 
 void Transform::UpdateWorld() const {
@@ -155,9 +169,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     GameObject& go = gameObject();
     bool wasRoot = _parent == nullptr;
+    // The version under the new parent goes on from the old one, never back to a number seen.
+    const uint64_t before = version();
     if (_parent) _parent->RemoveChild(this);
     _parent = newParent;
     if (_parent) _parent->_children.push_back(this);
+    ++s_parentChanges;
+    _version = before - (_parent ? _parent->version() : 0); // wraps; the sum comes out at `before`
     go.OnParentChanged(wasRoot);
     if (worldPositionStays) {
         Vector3 parentScale = _parent ? _parent->lossyScale() : Vector3(1);

@@ -1,7 +1,7 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, with ordered children.
-// World matrices are cached and recomputed lazily; every change bumps a version counter on the
-// transform and its descendants, which is how physics and rendering notice movement.
+// World matrices are cached and recomputed lazily; every change bumps a version counter that the
+// transform's descendants read through their parents, which is how physics notices movement.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -75,17 +75,22 @@ public:
     Transform* Find(std::string_view path) const;
     void DetachChildren();
 
-    // Bumped by every change to this transform's world pose.
-    uint64_t version() const { return _version; }
+    // Bumped by every change to this transform's world pose (its own or an ancestor's); read from
+    // the chain of parents, so moving a transform costs nothing per descendant.
+    uint64_t version() const;
     // Bumped by every pose change of any transform (main thread), so a system that mirrors poses
     // can tell in one comparison that nothing moved since it last looked.
     static uint64_t changeCount() { return s_changes; }
+    // Bumped whenever any transform changes parent, so a system that keeps what each object hangs
+    // under (physics: the body a collider rides on) looks again only then.
+    static uint64_t parentChangeCount() { return s_parentChanges; }
 
 private:
     friend class GameObject;
     friend class Scene;
     friend class World;
     void Invalidate();
+    void MarkDirty();
     void UpdateWorld() const;
     void RemoveChild(Transform* child);
 
@@ -97,8 +102,9 @@ private:
     mutable Matrix4 _world{1};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _dirty = true;
-    uint64_t _version = 1;
+    uint64_t _version = 1; // changes of this transform itself; version() adds its ancestors'
     static inline uint64_t s_changes = 0;
+    static inline uint64_t s_parentChanges = 0;
 };
 
 } // namespace Engine

@@ -123,7 +123,7 @@ void World::OnComponentAdded(Component& c) {
     if (!IsTransform(c) && !c._registered) {
         c._registered = true;
         c._slot = _behaviours.size();
-        _behaviours.push_back(&c);
+        _behaviours.push_back({&c, c.FrameHooks(typeid(c))});
     }
     if (!c.gameObject().activeInHierarchy()) return;
     if (_batchDepth > 0) {
@@ -244,11 +244,12 @@ void World::RunPendingStarts() {
 }
 
 template <typename F>
-void World::ForEachBehaviour(F&& f) {
+void World::ForEachBehaviour(uint8_t hook, F&& f) {
     ++_walkDepth;
     size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _behaviours[i];
+        if (!(_behaviours[i].hooks & hook)) continue;
+        Component* c = _behaviours[i].component;
         if (c && c->_started && c->_enableCalled && !c->_destroyed) f(*c);
     }
     --_walkDepth;
@@ -258,10 +259,10 @@ void World::CompactBehaviours() {
     if (_walkDepth > 0 || _behaviourHoles == 0) return;
     size_t out = 0;
     for (size_t i = 0; i < _behaviours.size(); ++i) {
-        Component* c = _behaviours[i];
+        Component* c = _behaviours[i].component;
         if (!c) continue;
         c->_slot = out;
-        _behaviours[out++] = c;
+        _behaviours[out++] = _behaviours[i];
     }
     _behaviours.resize(out);
     _behaviourHoles = 0;
@@ -328,7 +329,7 @@ void World::DestroyComponentNow(Component& c) {
     _routines->StopAllOf(&c);
     NotifyDestroyed(c);
     if (c._registered) {
-        _behaviours[c._slot] = nullptr;
+        _behaviours[c._slot] = {nullptr, 0};
         ++_behaviourHoles;
         c._registered = false;
     }
@@ -405,6 +406,23 @@ void World::ProcessDestroyQueue() {
 // ---- instantiate ----
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    return Instantiate(original, parent, worldPositionStays, CopyOptions{});
+}
+
+Object* World::CopyOf(const CloneRemap::Map& copies, const Object* original) {
+    if (!original) return nullptr;
+    const ObjectHandle* key = original->Handle().get();
+    auto it = std::lower_bound(copies.begin(), copies.end(), key,
+                               [](const auto& entry, const ObjectHandle* k) { return entry.first < k; });
+    return it == copies.end() || it->first != key ? nullptr : it->second->ptr;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
+                               const CopyOptions& options) {
+    auto leftOut = [&](const Component* c) {
+        return !options.leaveOut.empty() &&
+               std::binary_search(options.leaveOut.begin(), options.leaveOut.end(), c);
+    };
     // The template's objects in tree order, each with the index of its parent.
     struct Source {
         const GameObject* go;
@@ -489,6 +507,11 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
             uint32_t h = sources[i].firstHandle + 2;
             for (auto& c : sources[i].go->_components) {
                 if (IsTransform(*c) || c->IsDestroying()) continue;
+                // A left-out component keeps its handle in the map, empty, so references read null.
+                if (leftOut(c.get())) {
+                    ++h;
+                    continue;
+                }
                 Object::SetNextHandle(handle(h++));
                 clones[i]->AttachComponent(c->Clone());
             }
@@ -497,6 +520,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
     }
     if (clones.front()->activeInHierarchy()) _batchRoots.emplace_back(clones.front());
     EndActivationBatch();
+    if (options.copies) *options.copies = std::move(remap);
     return clones.front();
 }
 
@@ -531,7 +555,7 @@ void World::RunFixedSteps() {
         RunPendingStarts();
         for (size_t i = 0; i < _subsystems.size(); ++i)
             _subsystems[i]->OnFixedStep(_time.fixedDeltaTime);
-        ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
+        ForEachBehaviour(kHookFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         _time.inFixedStep = false;
     }
     if (_time.fixedAccumulator < 0) _time.fixedAccumulator = 0;
@@ -558,14 +582,14 @@ void World::Step(float unscaledDelta) {
     RunFixedSteps();
 
     RunPendingStarts();
-    ForEachBehaviour([](Component& c) { c.Update(); });
+    ForEachBehaviour(kHookUpdate, [](Component& c) { c.Update(); });
     _routines->Run();
     _invokes->Run(_time.time);
     for (size_t i = 0; i < _subsystems.size(); ++i)
         _subsystems[i]->OnTweens(_time.deltaTime, unscaledDelta);
     for (size_t i = 0; i < _subsystems.size(); ++i)
         _subsystems[i]->OnAnimation(_time.deltaTime, unscaledDelta);
-    ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+    ForEachBehaviour(kHookLateUpdate, [](Component& c) { c.LateUpdate(); });
     for (size_t i = 0; i < _subsystems.size(); ++i)
         _subsystems[i]->OnAfterLateUpdate();
     for (size_t i = 0; i < _subsystems.size(); ++i)

@@ -11,6 +11,7 @@
 // walked here tolerates objects created, enabled, disabled or destroyed while it is walked.
 #include <functional>
 #include <memory>
+#include <span>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,17 @@ public:
                             bool worldPositionStays = false);
     GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                             Transform* parent = nullptr);
+    // A copy that leaves out some of the template's components (sorted by address): references to
+    // one of them read null in the copy. `copies`, when given, receives the handle of every
+    // template object's copy, sorted by the template object's handle (see CopyOf).
+    struct CopyOptions {
+        std::span<const Component* const> leaveOut;
+        CloneRemap::Map* copies = nullptr;
+    };
+    GameObject* Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays,
+                            const CopyOptions& options);
+    // The copy of a template's object in a map Instantiate filled, or null (left out, or not in it).
+    static Object* CopyOf(const CloneRemap::Map& copies, const Object* original);
 
     // While a batch is open, objects that become active are injected all together when the outermost
     // batch closes, and only then wake up. Scene loads and Instantiate use it.
@@ -153,7 +165,7 @@ private:
     void RunPendingStarts();
     void RunFixedSteps();
     template <typename F>
-    void ForEachBehaviour(F&& f);
+    void ForEachBehaviour(uint8_t hook, F&& f);
     void CompactBehaviours();
     void ProcessDestroyQueue();
     void DestroyTreeNow(GameObject& go, std::vector<GameObject*>& dead);
@@ -168,7 +180,13 @@ private:
     Scene* _activeScene = nullptr;
     Scene* _ddolScene = nullptr;
 
-    std::vector<Component*> _behaviours; // creation order; null slots compacted between walks
+    // Creation order; null slots compacted between walks. The hooks each type overrides sit beside
+    // the pointer, so a walk passes over the components without that hook without reading them.
+    struct Behaviour {
+        Component* component;
+        uint8_t hooks;
+    };
+    std::vector<Behaviour> _behaviours;
     size_t _behaviourHoles = 0;
     int _walkDepth = 0;
     bool _inFrame = false;

@@ -65,6 +65,7 @@ struct ColliderRecord {
     Vector3 center{0};
     bool dirty = true;
     bool warned = false;
+    bool attachResolved = false; // `body` found for where the collider hangs now
     bool isGhost() const { return trigger && object != nullptr; }
 };
 
@@ -90,6 +91,7 @@ struct BodyRecord {
     bool gravitySet = false;
     uint64_t seenVersion = 0;
     int depth = 0;
+    bool aabbStale = false; // moved by the step; the broadphase box follows before a query
     bool hasMovePosition = false, hasMoveRotation = false;
     Vector3 movePosition{0};
     Quaternion moveRotation{1, 0, 0, 0};
@@ -101,6 +103,9 @@ struct JointRecord {
     std::unique_ptr<btConeTwistConstraint> constraint;
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
+    // The body on the joint's own object, looked up again only when bodies come or go.
+    Ref<Rigidbody> own;
+    bool ownResolved = false;
     bool broken = false;
     // Snapshot of the authored values the constraint was built from.
     std::array<float, 20> built{};
@@ -202,11 +207,14 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<BodyRecord>> bodies; // parents before children
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool attachDirty = true;
+    bool jointBodiesDirty = true;   // a body came or went: joints look for their own bodies again
+    uint64_t syncedParents = ~0ull; // Transform::parentChangeCount() when attachments were resolved
     bool bodiesUnsorted = false;
     // Queries bring over only poses that changed; anything else waits for the next full sync.
     bool structureDirty = true;     // a collider, body or joint came or went
     bool movesPending = false;      // MovePosition/MoveRotation since the last sync
     uint64_t syncedChanges = ~0ull; // Transform::changeCount() when poses were last brought over
+    bool aabbsStale = false;        // some body's aabbStale is set
     PairList touching;
     PairList current;
     std::vector<const btPersistentManifold*> predictiveSorted; // the step's swept manifolds
@@ -225,10 +233,12 @@ struct PhysicsImpl {
     // Scene -> Bullet.
     void Sync();
     void SyncForQuery();
+    void RefreshStaleAabbs(bool asleepOnly);
     void ApplyMoves(BodyRecord& b);
     btVector3 RefineNormal(const btVector3& n, const btCollisionObject* o0, int i0,
                            const btCollisionObject* o1, int i1) const;
     void ResolveAttachments();
+    void ResolveAttachment(ColliderRecord& c);
     BodyRecord* FindAttachedBody(Collider& c) const;
     void SyncBody(BodyRecord& b);
     void SyncBodyPose(BodyRecord& b);

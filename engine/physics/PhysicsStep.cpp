@@ -143,6 +143,8 @@ bool PairList::Contains(PairKey key) const {
 }
 
 void PhysicsImpl::Step(float dt) {
+    // A step refreshes the boxes of the bodies awake; without one they are all brought up to date.
+    RefreshStaleAabbs(dt > 0);
     Sync();
     if (!(dt > 0)) return;
     // One internal step of exactly dt: nothing is carried over to (or lost from) the next call.
@@ -249,8 +251,10 @@ void PhysicsImpl::WriteBack() {
         if (!b->body || !b->inWorld || b->kinematic || !b->body->isActive()) continue;
         const btTransform& pose = b->body->getWorldTransform();
         b->rb->transform().SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-        // Queries after the step see where the body went.
-        dynamics->updateSingleAabb(b->body.get());
+        // Queries after the step see where the body went: its broadphase box follows before the
+        // next query, or the next step refreshes it anyway.
+        b->aabbStale = true;
+        aabbsStale = true;
         any = true;
     }
     if (!any) return;

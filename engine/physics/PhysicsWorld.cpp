@@ -268,6 +268,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     _impl->bodies.push_back(std::move(rec));
     _impl->bodiesUnsorted = true;
     _impl->attachDirty = true;
+    _impl->jointBodiesDirty = true;
     _impl->structureDirty = true;
 }
 
@@ -288,6 +289,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     rb._record = nullptr;
     rb._physics = nullptr;
     _impl->attachDirty = true;
+    _impl->jointBodiesDirty = true;
     _impl->structureDirty = true;
 }
 
@@ -323,16 +325,29 @@ void PhysicsWorld::OnObjectDestroyed(Object& object) {
 
 // ---- scene -> Bullet ----
 
-void PhysicsImpl::ResolveAttachments() {
-    for (auto& c : colliders) {
-        BodyRecord* nb = FindAttachedBody(*c->collider);
-        if (nb != c->body) {
-            DetachCollider(*c);
-            DestroyColliderObject(*c);
-            c->body = nb;
-            c->dirty = true;
-        }
+void PhysicsImpl::ResolveAttachment(ColliderRecord& c) {
+    c.attachResolved = true;
+    BodyRecord* nb = FindAttachedBody(*c.collider);
+    if (nb != c.body) {
+        DetachCollider(c);
+        DestroyColliderObject(c);
+        c.body = nb;
+        c.dirty = true;
     }
+}
+
+// What a collider rides on changes only when bodies come or go or something changes parent;
+// between those, moving parts (an animated figure's bones) need no walk up their parents.
+void PhysicsImpl::ResolveAttachments() {
+    if (attachDirty || syncedParents != Transform::parentChangeCount()) {
+        attachDirty = false;
+        syncedParents = Transform::parentChangeCount();
+        for (auto& c : colliders)
+            ResolveAttachment(*c);
+        return;
+    }
+    for (auto& c : colliders)
+        if (!c->attachResolved) ResolveAttachment(*c);
 }
 
 void PhysicsImpl::UpdateMass(BodyRecord& b) {
@@ -561,15 +576,8 @@ void PhysicsImpl::SyncCollider(ColliderRecord& c) {
     Collider& col = *c.collider;
     Transform& t = col.transform();
     bool moved = t.version() != c.seenVersion || col.center != c.center;
-    if (moved) {
-        BodyRecord* nb = FindAttachedBody(col);
-        if (nb != c.body) {
-            DetachCollider(c);
-            DestroyColliderObject(c);
-            c.body = nb;
-        }
-        if (t.lossyScale() != c.shape.scale) c.dirty = true;
-    }
+    if (!c.attachResolved) ResolveAttachment(c);
+    if (moved && t.lossyScale() != c.shape.scale) c.dirty = true;
     if (col.isTrigger != c.trigger || col.gameObject().layer() != c.layer || !(col.shape() == c.shape.params))
         c.dirty = true;
     if (c.dirty) {
@@ -630,7 +638,11 @@ void PhysicsImpl::RebuildBodyShape(BodyRecord& b) {
 void PhysicsImpl::SyncJoint(JointRecord& j) {
     CharacterJoint& cj = *j.joint;
     if (j.broken) return;
-    Rigidbody* ra = cj.GetComponent<Rigidbody>();
+    if (!j.ownResolved) {
+        j.own = cj.GetComponent<Rigidbody>();
+        j.ownResolved = true;
+    }
+    Rigidbody* ra = j.own.get();
     BodyRecord* a = ra && ra->_physics == &owner ? ra->_record : nullptr;
     Rigidbody* rbB = cj.connectedBody.get();
     BodyRecord* b = rbB && rbB->_physics == &owner ? rbB->_record : nullptr;
@@ -708,11 +720,24 @@ void PhysicsImpl::SyncJoint(JointRecord& j) {
 }
 
 BodyRecord* PhysicsImpl::EnsureBody(BodyRecord& b) {
-    if (!b.body || b.shapeDirty || attachDirty)
+    if (!b.body || b.shapeDirty || attachDirty || syncedParents != Transform::parentChangeCount())
         Sync();
     else
         SyncBody(b);
     return b.body ? &b : nullptr;
+}
+
+// Bodies the last step moved have broadphase boxes from before the move. A step refreshes those
+// of every awake body itself; a query needs them all, and one sent to sleep since is left to us.
+void PhysicsImpl::RefreshStaleAabbs(bool asleepOnly) {
+    if (!aabbsStale) return;
+    aabbsStale = false;
+    for (auto& b : bodies) {
+        if (!b->aabbStale) continue;
+        b->aabbStale = false;
+        if (!b->body || !b->inWorld || (asleepOnly && b->body->isActive())) continue;
+        dynamics->updateSingleAabb(b->body.get());
+    }
 }
 
 void PhysicsImpl::Sync() {
@@ -732,9 +757,11 @@ void PhysicsImpl::Sync() {
         for (auto& c : colliders)
             c->dirty = true;
     }
-    if (attachDirty) {
-        attachDirty = false;
-        ResolveAttachments();
+    ResolveAttachments();
+    if (jointBodiesDirty) {
+        jointBodiesDirty = false;
+        for (auto& j : joints)
+            j->ownResolved = false;
     }
     if (bodiesUnsorted) {
         bodiesUnsorted = false;
@@ -763,7 +790,9 @@ void PhysicsImpl::Sync() {
 // joint limits), which the next step picks up: so only what moved is brought over, and a query
 // after nothing moved costs one comparison.
 void PhysicsImpl::SyncForQuery() {
-    if (structureDirty || attachDirty || bodiesUnsorted || matrixVersion != Physics::layerMatrixVersion()) {
+    RefreshStaleAabbs(false);
+    if (structureDirty || attachDirty || bodiesUnsorted || matrixVersion != Physics::layerMatrixVersion() ||
+        syncedParents != Transform::parentChangeCount()) {
         Sync();
         return;
     }

@@ -12,35 +12,23 @@
 namespace Engine {
 
 namespace {
-std::string PathFrom(const Transform& root, const Transform& t) {
-    std::string path;
-    for (const Transform* p = &t; p && p != &root; p = p->parent())
-        path = path.empty() ? p->gameObject().name() : p->gameObject().name() + "/" + path;
-    return path;
-}
-
-// The colliders that move with `rb`: on its object, and below it down to the next body.
+// The colliders that move with a body: on its object, and below it down to the next body.
 void BodyColliders(GameObject& go, std::vector<Collider*>& out, bool top = true) {
     if (!top && go.GetComponent<Rigidbody>()) return;
-    for (auto* c : go.GetComponents<Collider>())
-        out.push_back(c);
+    go.AppendComponents(out);
     for (Transform* child : go.transform().children())
         BodyColliders(child->gameObject(), out, false);
-}
-
-GameObject* At(GameObject& piece, const std::string& path) {
-    if (path.empty()) return &piece;
-    Transform* t = piece.transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
 }
 } // namespace
 
 CharacterComponentManager::CharacterComponentManager(GameObject& root, const Plane& worldPlane,
                                                      std::vector<Component*> colliders)
     : SliceComponentManager(root, worldPlane, std::move(colliders)) {
+    std::vector<Collider*> parts;
     for (Rigidbody* rb : root.GetComponentsInChildren<Rigidbody>(true)) {
         // The colliders on the body's own object; else all that move with it; else the body.
-        std::vector<Collider*> parts = rb->gameObject().GetComponents<Collider>();
+        parts.clear();
+        rb->gameObject().AppendComponents(parts);
         if (parts.empty()) BodyColliders(rb->gameObject(), parts);
         Vector3 centre = rb->transform().position();
         if (!parts.empty()) {
@@ -49,47 +37,47 @@ CharacterComponentManager::CharacterComponentManager(GameObject& root, const Pla
                 centre += c->transform().TransformPoint(c->center);
             centre /= float(parts.size());
         }
-        _bodies.push_back({PathFrom(root.transform(), rb->transform()), worldPlane.GetSide(centre)});
+        _bodies.push_back({rb, worldPlane.GetSide(centre)});
     }
 }
 
 void CharacterComponentManager::AssignColliders(const std::vector<ColliderCopies>& colliders) {
     for (auto& c : colliders) {
         Component* off = c.positiveSide ? c.negative : c.positive;
-        // Body parts are settled in SplitPieces.
+        // Body parts are settled by what each piece leaves out.
         if (off && !off->gameObject().GetComponentInParent<Rigidbody>(true)) off->SetEnabled(false);
     }
 }
 
-void CharacterComponentManager::SplitPieces(GameObject& negative, GameObject& positive) {
-    World& world = negative.world();
-    for (GameObject* piece : {&negative, &positive}) {
-        bool side = piece == &positive;
-        std::vector<Rigidbody*> gone;
-        for (const BodySide& b : _bodies) {
-            GameObject* go = At(*piece, b.path);
-            Rigidbody* rb = go ? go->GetComponent<Rigidbody>() : nullptr;
-            if (!rb || b.positive == side) continue;
-            gone.push_back(rb);
-        }
-        // Joints first (they hold on to bodies), then the parts, then the bodies.
-        for (CharacterJoint* j : piece->GetComponentsInChildren<CharacterJoint>(true)) {
-            Rigidbody* own = j->GetComponent<Rigidbody>();
-            Rigidbody* other = j->connectedBody.get();
-            bool lost = std::find(gone.begin(), gone.end(), own) != gone.end() ||
-                        (other && std::find(gone.begin(), gone.end(), other) != gone.end());
-            if (lost) world.DestroyImmediate(j);
-        }
-        for (Rigidbody* rb : gone) {
-            std::vector<Collider*> parts;
-            BodyColliders(rb->gameObject(), parts);
-            for (Collider* c : parts)
-                world.DestroyImmediate(c);
-        }
-        for (Rigidbody* rb : gone)
-            world.DestroyImmediate(rb);
-        CarryLooseBones(*piece);
+void CharacterComponentManager::LeaveOut(GameObject& original, bool positiveSide,
+                                         std::vector<const Component*>& out) {
+    // The bodies on the other side, as the pose was when the cut was asked for.
+    std::vector<const Rigidbody*> gone;
+    std::vector<Collider*> parts;
+    for (const BodySide& b : _bodies) {
+        Rigidbody* rb = b.body.get();
+        if (!rb || b.positive == positiveSide) continue;
+        gone.push_back(rb);
+        out.push_back(rb);
+        parts.clear();
+        BodyColliders(rb->gameObject(), parts);
+        out.insert(out.end(), parts.begin(), parts.end());
     }
+    if (gone.empty()) return;
+    // A joint goes with either of its bodies: it holds on to both.
+    for (CharacterJoint* j : original.GetComponentsInChildren<CharacterJoint>(true)) {
+        const Rigidbody* own = j->GetComponent<Rigidbody>();
+        const Rigidbody* other = j->connectedBody.get();
+        auto lost = [&](const Rigidbody* rb) {
+            return rb && std::find(gone.begin(), gone.end(), rb) != gone.end();
+        };
+        if (lost(own) || lost(other)) out.push_back(j);
+    }
+}
+
+void CharacterComponentManager::SplitPieces(GameObject& negative, GameObject& positive) {
+    CarryLooseBones(negative);
+    CarryLooseBones(positive);
 }
 
 // Bones whose bodies went with the other piece would stay where the cut left them while the rest

@@ -1,7 +1,6 @@
 #include "engine/slicer/SliceComponentManager.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -12,57 +11,22 @@ namespace Engine {
 
 namespace {
 
-std::vector<GameObject*> Tree(const GameObject& root) {
-    std::vector<GameObject*> out;
-    out.reserve(16);
-    root.VisitTree(true, [&](const GameObject& go) {
-        out.push_back(const_cast<GameObject*>(&go));
-        return true;
-    });
-    return out;
-}
-
-bool IsTransform(const Component& c) { return dynamic_cast<const Transform*>(&c) != nullptr; }
-
-// Instantiate copies live components in order, object by object; walking both trees in step
-// pairs each original component with its copy.
-std::unordered_map<Component*, Component*> Counterparts(const GameObject& original, const GameObject& copy) {
-    std::unordered_map<Component*, Component*> map;
-    auto a = Tree(original), b = Tree(copy);
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        auto& ca = a[i]->components();
-        auto& cb = b[i]->components();
-        size_t j = 0;
-        for (auto& c : ca) {
-            if (IsTransform(*c) || c->IsDestroying()) continue;
-            while (j < cb.size() && IsTransform(*cb[j]))
-                ++j;
-            if (j >= cb.size()) break;
-            map[c.get()] = cb[j++].get();
-        }
-    }
-    return map;
-}
+bool IsTransform(const Component& c) { return &c == static_cast<const Component*>(&c.transform()); }
 
 } // namespace
 
 SliceComponentManager::SliceComponentManager(GameObject& root, const Plane& worldPlane,
                                              std::vector<Component*> colliders)
     : _plane(worldPlane) {
-    // One walk of the tree finds the renderers and the address of everything delivery touches.
-    std::vector<GameObject*> tree = Tree(root);
-    _objectCount = uint32_t(tree.size());
-    for (uint32_t o = 0; o < tree.size(); ++o) {
-        uint32_t index = 0;
-        for (auto& c : tree[o]->components()) {
+    // One walk of the tree finds the renderers.
+    root.VisitTree(true, [&](const GameObject& go) {
+        for (auto& c : go.components()) {
             if (IsTransform(*c) || c->IsDestroying()) continue;
-            const Address address{o, index++};
-            auto* source = dynamic_cast<ISliceableMeshSource*>(c.get());
+            auto* source = c->As<ISliceableMeshSource>();
             if (!source) continue;
             MeshPtr mesh = source->GetSharedMesh();
             if (!mesh || mesh->positions.empty()) continue;
             RendererJob job;
-            job.address = address;
             job.component = c.get();
             job.mesh = mesh;
             if (source->GetSkinMatrices(job.skin) && !job.skin.empty())
@@ -71,41 +35,11 @@ SliceComponentManager::SliceComponentManager(GameObject& root, const Plane& worl
                 job.plane = PlaneToMeshSpace(worldPlane, c->transform().localToWorldMatrix());
             _renderers.push_back(std::move(job));
         }
-    }
+        return true;
+    });
     _colliders.reserve(colliders.size());
-    for (auto* c : colliders) {
-        if (!c) continue;
-        ColliderJob job{{~0u, 0}, c, worldPlane.GetSide(c->transform().position())};
-        auto it = std::find(tree.begin(), tree.end(), &c->gameObject());
-        if (it != tree.end()) {
-            job.address.object = uint32_t(it - tree.begin());
-            for (auto& own : (*it)->components()) {
-                if (IsTransform(*own) || own->IsDestroying()) continue;
-                if (own.get() == c) break;
-                ++job.address.component;
-            }
-        }
-        _colliders.push_back(job);
-    }
-}
-
-Component* SliceComponentManager::CopyAt(const std::vector<GameObject*>& tree, Address a) const {
-    if (a.object >= tree.size()) return nullptr;
-    uint32_t index = 0;
-    for (auto& c : tree[a.object]->components()) {
-        if (IsTransform(*c) || c->IsDestroying()) continue;
-        if (index++ == a.component) return c.get();
-    }
-    return nullptr;
-}
-
-bool SliceComponentManager::SameLayout(const std::vector<GameObject*>& tree) const {
-    if (tree.size() != _objectCount) return false;
-    for (auto& job : _renderers)
-        if (job.component && CopyAt(tree, job.address) != job.component.get()) return false;
-    for (auto& job : _colliders)
-        if (job.component && CopyAt(tree, job.address) != job.component.get()) return false;
-    return true;
+    for (auto* c : colliders)
+        if (c) _colliders.push_back({c, worldPlane.GetSide(c->transform().position())});
 }
 
 bool SliceComponentManager::Cut(MeshCutter& cutter) {
@@ -129,60 +63,45 @@ void SliceComponentManager::BuildPieces(GameObject& original, Ref<GameObject>& n
                                         Ref<GameObject>& positive) {
     World& world = original.world();
     Transform* parent = original.transform().parent();
-    GameObject* neg = world.Instantiate(original, parent, false);
-    GameObject* pos = world.Instantiate(original, parent, false);
-    negative = neg;
-    positive = pos;
-    // The copies of a component are found by its address; should the original have changed
-    // since the request (a component added or gone), fall back to pairing the trees in step.
-    const bool direct = SameLayout(Tree(original));
-    std::vector<GameObject*> negTree, posTree;
-    std::unordered_map<Component*, Component*> negMap, posMap;
-    if (direct) {
-        negTree = Tree(*neg);
-        posTree = Tree(*pos);
-    } else {
-        negMap = Counterparts(original, *neg);
-        posMap = Counterparts(original, *pos);
-    }
-    auto copies = [&](const Ref<Component>& src, Address address) {
-        Component* c = src.get();
-        if (!c) return std::pair<Component*, Component*>{nullptr, nullptr};
-        if (direct) return std::pair{CopyAt(negTree, address), CopyAt(posTree, address)};
-        return std::pair{negMap.count(c) ? negMap[c] : nullptr, posMap.count(c) ? posMap[c] : nullptr};
-    };
+    // What each piece does without: renderers wholly on the other side, and what the subclass says.
+    std::vector<const Component*> leaveOut[2];
     for (auto& job : _renderers) {
         if (!job.component) continue;
-        auto [negCopy, posCopy] = copies(job.component, job.address);
-        switch (job.outcome) {
-        case CutOutcome::Cut:
-            // The meshes were finished on the cutting thread; they only change hands here.
-            for (auto [copy, mesh] : {std::pair{negCopy, &job.negative}, std::pair{posCopy, &job.positive}}) {
-                if (auto* r = dynamic_cast<ISliceableMeshSource*>(copy)) {
-                    r->SetMesh(std::move(*mesh));
-                    r->AddCutSurfaceSlot();
-                }
+        if (job.outcome == CutOutcome::AllNegative) leaveOut[1].push_back(job.component.get());
+        if (job.outcome == CutOutcome::AllPositive) leaveOut[0].push_back(job.component.get());
+    }
+    CloneRemap::Map copies[2];
+    GameObject* pieces[2];
+    for (int side = 0; side < 2; ++side) {
+        LeaveOut(original, side == 1, leaveOut[side]);
+        std::sort(leaveOut[side].begin(), leaveOut[side].end());
+        pieces[side] = world.Instantiate(original, parent, false, {leaveOut[side], &copies[side]});
+    }
+    negative = pieces[0];
+    positive = pieces[1];
+    // By the original's handle: a component gone from the original since the request has no copy.
+    auto copyOf = [&](int side, const Ref<Component>& src) {
+        return static_cast<Component*>(World::CopyOf(copies[side], src.get()));
+    };
+    for (auto& job : _renderers) {
+        if (!job.component || job.outcome != CutOutcome::Cut) continue;
+        // The meshes were finished on the cutting thread; they only change hands here.
+        for (auto [side, mesh] : {std::pair{0, &job.negative}, std::pair{1, &job.positive}}) {
+            Component* copy = copyOf(side, job.component);
+            if (auto* r = copy ? copy->As<ISliceableMeshSource>() : nullptr) {
+                r->SetMesh(std::move(*mesh));
+                r->AddCutSurfaceSlot();
             }
-            break;
-        case CutOutcome::AllNegative:
-            if (posCopy) world.Destroy(posCopy);
-            break;
-        case CutOutcome::AllPositive:
-            if (negCopy) world.Destroy(negCopy);
-            break;
-        case CutOutcome::BadInput:
-            break;
         }
     }
     std::vector<ColliderCopies> colliderCopies;
     colliderCopies.reserve(_colliders.size());
     for (auto& c : _colliders) {
         if (!c.component) continue;
-        auto [negCopy, posCopy] = copies(c.component, c.address);
-        colliderCopies.push_back({negCopy, posCopy, c.positiveSide});
+        colliderCopies.push_back({copyOf(0, c.component), copyOf(1, c.component), c.positiveSide});
     }
     AssignColliders(colliderCopies);
-    SplitPieces(*neg, *pos);
+    SplitPieces(*pieces[0], *pieces[1]);
 }
 
 } // namespace Engine

@@ -14,6 +14,7 @@ namespace Engine {
 class Component;
 class GameObject;
 class LazyActionRunner;
+class Rigidbody;
 
 class SliceComponentManager {
 public:
@@ -22,8 +23,8 @@ public:
 
     // Cutting thread. True when some renderer was cut in two.
     bool Cut(MeshCutter& cutter);
-    // Main thread, after a true Cut: two whole copies of `original`'s hierarchy, each renderer
-    // given its half (renderers wholly on one side stay on that side's piece only).
+    // Main thread, after a true Cut: two copies of `original`'s hierarchy, each renderer given its
+    // half (renderers wholly on one side are copied to that side's piece only).
     void BuildPieces(GameObject& original, Ref<GameObject>& negative, Ref<GameObject>& positive);
     // Main thread: work the piece finishes over the next frames.
     virtual void AddDeferredWork(LazyActionRunner& runner, GameObject& piece, bool negativeSide) {}
@@ -42,22 +43,15 @@ protected:
         bool positiveSide; // where the original collider's object lies
     };
     virtual void AssignColliders(const std::vector<ColliderCopies>& colliders) {}
+    // Main thread, before the copies are made: components of `original` the piece on that side
+    // does without. Leaving them out of the copy costs nothing, where copying and then destroying
+    // them costs their set-up and tear-down in the physics world.
+    virtual void LeaveOut(GameObject& original, bool positiveSide, std::vector<const Component*>& out) {}
     // Main thread, last step of BuildPieces: the final say over what each piece keeps.
     virtual void SplitPieces(GameObject& negative, GameObject& positive) {}
 
 private:
-    // Where a component sits in the object's tree: the object's place in a VisitTree walk and
-    // the component's place among that object's own components (the transform left out). A
-    // copy made by Instantiate has the same layout, so the copies are found without a search.
-    struct Address {
-        uint32_t object = 0, component = 0;
-    };
-    Component* CopyAt(const std::vector<GameObject*>& tree, Address a) const;
-    // The original still laid out as when the request was made.
-    bool SameLayout(const std::vector<GameObject*>& tree) const;
-
     struct RendererJob {
-        Address address;
         Ref<Component> component;
         std::shared_ptr<const Mesh> mesh;
         Plane plane; // mesh space, or world space for skinned meshes
@@ -66,11 +60,9 @@ private:
         MeshPtr negative, positive;
     };
     struct ColliderJob {
-        Address address;
         Ref<Component> component;
         bool positiveSide;
     };
-    uint32_t _objectCount = 0;
     Plane _plane;
     std::vector<RendererJob> _renderers;
     std::vector<ColliderJob> _colliders;
@@ -97,12 +89,13 @@ public:
 
 protected:
     void AssignColliders(const std::vector<ColliderCopies>& colliders) override;
+    void LeaveOut(GameObject& original, bool positiveSide, std::vector<const Component*>& out) override;
     void SplitPieces(GameObject& negative, GameObject& positive) override;
 
 private:
     static void CarryLooseBones(GameObject& piece);
     struct BodySide {
-        std::string path; // from the cut object, "" for the object itself
+        Ref<Rigidbody> body; // the original's
         bool positive;
     };
     std::vector<BodySide> _bodies;

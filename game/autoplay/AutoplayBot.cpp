@@ -178,12 +178,23 @@ std::optional<BotTap> AutoplayBot::TapButton(World& world, Object* object, const
 std::optional<BotTap> AutoplayBot::Screens(World& world) {
     const double now = world.time().realtime;
     // Every offer on screen: a coin decides once per showing whether its video is watched.
-    std::vector<RewardedVideoButtonsUI*> sets;
-    world.FindObjectsOfType(sets, false);
-    std::sort(sets.begin(), sets.end(),
-              [](auto* a, auto* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    for (RewardedVideoButtonsUI* set : sets) {
-        if (!Live(set->gameObject()) || set->showingRewardedVideo()) continue;
+    // The screens were made with the level (its canvas) or at boot (the gift box): they are
+    // looked up once per outcome, hidden ones too, and only those showing are read each frame.
+    if (_screensLevel != _levelHandle || _screensState != int(_manager->GameState())) {
+        _screensLevel = _levelHandle;
+        _screensState = int(_manager->GameState());
+        std::vector<RewardedVideoButtonsUI*> sets;
+        world.FindObjectsOfType(sets, true);
+        std::sort(sets.begin(), sets.end(),
+                  [](auto* a, auto* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        _offerSets.assign(sets.begin(), sets.end());
+        std::vector<Items::GiftItemView*> views;
+        world.FindObjectsOfType(views, true);
+        _giftViews.assign(views.begin(), views.end());
+    }
+    for (auto& ref : _offerSets) {
+        RewardedVideoButtonsUI* set = ref.get();
+        if (!set || !Live(set->gameObject()) || set->showingRewardedVideo()) continue;
         bool claimUp = set->claimButton && Live(set->claimButton->gameObject());
         bool skipUp = set->cancelButton && Live(set->cancelButton->gameObject());
         if (!claimUp && !skipUp) continue;
@@ -207,10 +218,9 @@ std::optional<BotTap> AutoplayBot::Screens(World& world) {
         }
     }
     // The gift box with nothing left to earn goes on through its own button.
-    std::vector<Items::GiftItemView*> views;
-    world.FindObjectsOfType(views, false);
-    for (auto* v : views)
-        if (v->nextButton && Live(v->nextButton->gameObject()))
+    for (auto& ref : _giftViews)
+        if (Items::GiftItemView* v = ref.get();
+            v && Live(v->gameObject()) && v->nextButton && Live(v->nextButton->gameObject()))
             if (auto tap = TapButton(world, v->nextButton.get(), "Next")) return tap;
     return std::nullopt;
 }
@@ -269,8 +279,13 @@ void AutoplayBot::RefreshShots(World& world, double now) {
     if (_shotsAt >= 0 && now - _shotsAt < 0.06) return;
     _shotsAt = now;
     _shots.clear();
-    for (auto* s : world.FindObjectsOfType<Vantor::EnemyShootable>(false))
-        _shots.emplace_back(s);
+    // Shots are made as roots of the scene (EnemyWeapon), so the roots are all there is to look at.
+    for (const auto& scene : world.Scenes()) {
+        if (!scene->isLoaded()) continue;
+        for (GameObject* root : scene->GetRootGameObjects())
+            if (Live(*root))
+                if (auto* shot = root->GetComponent<Vantor::EnemyShootable>()) _shots.emplace_back(shot);
+    }
 }
 
 void AutoplayBot::TrackTargets(World& world, double now) {

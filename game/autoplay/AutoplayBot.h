@@ -34,6 +34,9 @@ class Victim;
 namespace Korvel {
 class LevelManagerBase;
 class RewardedVideoButtonsUI;
+namespace Items {
+class GiftItemView;
+}
 } // namespace Korvel
 
 namespace Korvel::Autoplay {
@@ -109,6 +112,11 @@ private:
     std::vector<Engine::Ref<Engine::Rope>> _ropes;
     std::vector<Engine::Ref<Vantor::EnemyShootable>> _shots;
     double _shotsAt = -1;
+    // The end screens' offers and gift box views, found once per level outcome.
+    std::vector<Engine::Ref<Korvel::RewardedVideoButtonsUI>> _offerSets;
+    std::vector<Engine::Ref<Korvel::Items::GiftItemView>> _giftViews;
+    uint64_t _screensLevel = 0;
+    int _screensState = -1;
     std::mt19937_64 _rng;
     uint64_t _levelHandle = 0;
     double _levelSeen = 0;

@@ -8,7 +8,9 @@
 #include "engine/core/Random.h"
 #include "engine/di/Container.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/slicer/SliceSystem.h"
+#include "engine/ui/UISystem.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/LevelManagerBase.h"
@@ -96,6 +98,10 @@ bool AutoplaySession::Begin(std::string& error) {
     Random::InitState(_options.seed);
     // The cuts' results arrive one frame after their request whatever the workers' speed.
     _world.GetSubsystem<SliceSystem>().SetLockstep(true);
+    if (!_options.drawn) {
+        _world.GetSubsystem<RenderSystem>().enabled = false;
+        _world.GetSubsystem<UI::UISystem>().autoBuild = false;
+    }
     auto& root = _world.GetSubsystem<GameRoot>();
     root.BuildGlobal();
     root.storageManager()->SetCurrentLevel(_options.firstLevel);

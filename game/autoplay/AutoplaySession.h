@@ -35,6 +35,10 @@ struct AutoplayOptions {
     // Plays this level scene file (one outside the build, such as a test scene) instead of the
     // range: loaded directly, and loaded again for each repeat a second after its outcome.
     std::string sceneFile;
+    // False when nobody sees the run (headless): the world draws nothing and builds no picture of
+    // the interface, whose layout and hit testing the taps still go through. The game plays the
+    // same either way, so a headless record replays in the window.
+    bool drawn = true;
 };
 
 class AutoplaySession {

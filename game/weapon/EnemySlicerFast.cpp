@@ -30,7 +30,7 @@ ISliceableCharacter* FirstCharacter(GameObject& root) {
     ISliceableCharacter* found = nullptr;
     root.VisitTree(true, [&](const GameObject& go) {
         for (auto& c : go.components())
-            if (auto* s = dynamic_cast<ISliceableCharacter*>(c.get()); s && !c->IsDestroying()) {
+            if (auto* s = c->As<ISliceableCharacter>(); s && !c->IsDestroying()) {
                 found = s;
                 return false;
             }

@@ -15,7 +15,7 @@ void KnifeSliceableAsync::Start() {
     _sliceableRef = nullptr;
     for (GameObject* go = &gameObject(); go && !_sliceableAsync; go = go->Parent())
         for (auto& c : go->components())
-            if (auto* s = dynamic_cast<ISliceableNoRepeat*>(c.get()); s && !c->IsDestroying()) {
+            if (auto* s = c->As<ISliceableNoRepeat>(); s && !c->IsDestroying()) {
                 _sliceableAsync = s;
                 _sliceableRef = c.get();
                 break;

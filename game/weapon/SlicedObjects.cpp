@@ -137,7 +137,7 @@ void DiscObjectSlicer::OnSliceFinished(SliceResult& result) {
     auto find = [](GameObject* piece) -> IObjectSliced* {
         if (!piece) return nullptr;
         for (auto& c : piece->components())
-            if (auto* s = dynamic_cast<IObjectSliced*>(c.get()); s && !c->IsDestroying()) return s;
+            if (auto* s = c->As<IObjectSliced>(); s && !c->IsDestroying()) return s;
         return nullptr;
     };
     IObjectSliced* pos = find(result.resultPos.get());

@@ -61,6 +61,34 @@ TEST_F(Lifecycle, HooksRunInOrderAndStartPrecedesFirstUpdate) {
     EXPECT_EQ(g_log.back(), "a.OnDestroy");
 }
 
+// The frame loop walks each hook only over the types that override it: every way a type can come
+// by a hook (its own, a base's, a subclass that never declared itself) must still be called.
+class OnlyLate : public Component {
+    DR_COMPONENT(OnlyLate)
+public:
+    void LateUpdate() override { g_log.push_back("late"); }
+};
+class Mover : public Component {
+    DR_COMPONENT(Mover)
+public:
+    void Update() override { g_log.push_back(std::string(TypeName()) + ".Update"); }
+};
+class InheritsUpdate : public Mover {
+    DR_COMPONENT(InheritsUpdate)
+};
+class Undeclared : public OnlyLate { // no DR_COMPONENT of its own
+public:
+    void FixedUpdate() override { g_log.push_back("undeclared.FixedUpdate"); }
+};
+
+TEST_F(Lifecycle, EveryFrameHookReachesEachTypeThatHasIt) {
+    tw.CreateWith<OnlyLate>("a");
+    tw.CreateWith<InheritsUpdate>("b");
+    tw.CreateWith<Undeclared>("c");
+    tw.Step();
+    EXPECT_EQ(g_log, (Log_{"undeclared.FixedUpdate", "InheritsUpdate.Update", "late", "late"}));
+}
+
 TEST_F(Lifecycle, ParentsBeforeChildrenAndInactiveObjectsDoNotWake) {
     World& w = tw.world();
     w.BeginActivationBatch();

@@ -33,6 +33,74 @@ public:
     int counter = 0;
 };
 
+// Interfaces ahead of Component put the component base at an offset inside the object, so the
+// conversions a lookup learns have offsets below and above zero.
+struct IFirst {
+    virtual ~IFirst() = default;
+    int first = 1;
+};
+struct ISecond {
+    virtual ~ISecond() = default;
+    int second = 2;
+};
+class InterfacesFirst : public IFirst, public ISecond, public Component {
+    DR_COMPONENT(InterfacesFirst)
+};
+class Plain : public Component {
+    DR_COMPONENT(Plain)
+};
+// No Clone of its own: a copy of it is a Plain, without the interface.
+class PlainWithInterface : public Plain, public ISecond {};
+
+template <typename T>
+void ExpectLookupsAgreeWithDynamicCast(const GameObject& go) {
+    std::vector<T*> expected;
+    for (auto& c : go.components()) {
+        T* t = dynamic_cast<T*>(c.get());
+        EXPECT_EQ(c->template As<T>(), t) << go.name() << ": " << c->TypeName() << " as " << typeid(T).name();
+        if (t) expected.push_back(t);
+    }
+    std::vector<T*> got;
+    go.AppendComponents(got);
+    EXPECT_EQ(got, expected) << go.name() << " as " << typeid(T).name();
+    EXPECT_EQ(go.GetComponent<T>(), expected.empty() ? nullptr : expected.front())
+        << go.name() << " as " << typeid(T).name();
+}
+
+TEST(Lookup, EveryLookupAnswersAsDynamicCastDoesOnOriginalsAndCopies) {
+    TestWorld tw;
+    auto* a = tw.Create("interfaces then plain");
+    a->AddComponent<InterfacesFirst>();
+    a->AddComponent<Plain>();
+    auto* b = tw.Create("plain then interfaces");
+    b->AddComponent<Plain>();
+    b->AddComponent<InterfacesFirst>();
+    b->AddComponent<Feature>();
+    auto* c = tw.Create("derived without its own copy");
+    c->AddComponent<PlainWithInterface>();
+    std::vector<GameObject*> objects{a, b, c};
+    for (GameObject* go : {a, b, c})
+        objects.push_back(tw.world().Instantiate(*go));
+    // The second round reads what the first one learned.
+    for (int round = 0; round < 2; ++round) {
+        for (GameObject* go : objects) {
+            ExpectLookupsAgreeWithDynamicCast<IFirst>(*go);
+            ExpectLookupsAgreeWithDynamicCast<const ISecond>(*go);
+            ExpectLookupsAgreeWithDynamicCast<IFeature>(*go);
+            ExpectLookupsAgreeWithDynamicCast<Plain>(*go);
+            ExpectLookupsAgreeWithDynamicCast<PlainWithInterface>(*go);
+            ExpectLookupsAgreeWithDynamicCast<InterfacesFirst>(*go);
+            ExpectLookupsAgreeWithDynamicCast<Transform>(*go);
+            ExpectLookupsAgreeWithDynamicCast<Component>(*go);
+            ExpectLookupsAgreeWithDynamicCast<Object>(*go);
+        }
+    }
+    EXPECT_NE(c->GetComponent<ISecond>(), nullptr);
+    EXPECT_EQ(objects.back()->GetComponent<ISecond>(), nullptr) << "the copy is a Plain";
+    EXPECT_EQ(a->GetComponent<IFirst>()->first, 1);
+    EXPECT_EQ(b->GetComponent<ISecond>()->second, 2);
+}
+
 TEST(Lookup, HierarchyAndInterfaceLookupsHonourInactiveFlag) {
     TestWorld tw;
     auto* root = tw.Create("root");
@@ -134,6 +202,40 @@ TEST(Lookup, ACopyKeepsItsShapeItsInactiveBranchesAndEachObjectsOwnHandle) {
     EXPECT_EQ(tmpl->transform().Find("a"), &a->transform());
     tw.world().DestroyImmediate(clone);
     EXPECT_EQ(copyB1.get(), nullptr);
+}
+
+TEST(Lookup, ACopyLeavingOutComponentsHasNoneOfThemAndItsReferencesToThemReadNull) {
+    TestWorld tw;
+    auto* tmpl = tw.Create("root");
+    auto* holder = tmpl->AddComponent<Holder>();
+    auto* child = tw.Create("child", &tmpl->transform());
+    auto* dropped = child->AddComponent<Feature>();
+    auto* kept = child->AddComponent<Feature>();
+    kept->value = 7;
+    holder->feature = dropped;
+    holder->inside = dropped;
+    holder->foreign = kept;
+
+    const Component* leaveOut[] = {dropped};
+    CloneRemap::Map copies;
+    GameObject* copy = tw.world().Instantiate(*tmpl, nullptr, false, {leaveOut, &copies});
+    auto* copyChild = &copy->transform().Find("child")->gameObject();
+    ASSERT_EQ(copyChild->GetComponents<Feature>().size(), 1u);
+    Feature* copyKept = copyChild->GetComponent<Feature>();
+    EXPECT_EQ(copyKept->value, 7);
+    auto* copyHolder = copy->GetComponent<Holder>();
+    EXPECT_EQ(copyHolder->feature.get(), nullptr) << "no reference back into the template";
+    EXPECT_EQ(copyHolder->inside.get(), nullptr);
+    EXPECT_EQ(copyHolder->foreign.get(), copyKept);
+
+    // The map answers for every template object: its copy, or null for the one left out.
+    EXPECT_EQ(World::CopyOf(copies, tmpl), copy);
+    EXPECT_EQ(World::CopyOf(copies, child), copyChild);
+    EXPECT_EQ(World::CopyOf(copies, holder), copyHolder);
+    EXPECT_EQ(World::CopyOf(copies, kept), copyKept);
+    EXPECT_EQ(World::CopyOf(copies, dropped), nullptr);
+    EXPECT_EQ(World::CopyOf(copies, copy), nullptr) << "the copy itself is not in the template";
+    EXPECT_EQ(tmpl->transform().Find("child")->gameObject().GetComponents<Feature>().size(), 2u);
 }
 
 TEST(Lookup, SceneMoveAndDontDestroyOnLoadKeepTheTree) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Random.h"
 #include "engine/math/Math.h"
 #include "support/TestWorld.h"
@@ -71,6 +74,47 @@ TEST(MathHelpers, TransformHierarchyComposesAndKeepsWorldPoseOnReparent) {
     ExpectVec(child->transform().lossyScale(), {2, 2, 2});
     ExpectVec(parent->transform().InverseTransformPoint(parent->transform().TransformPoint({1, 2, 3})),
               {1, 2, 3});
+}
+
+// Physics mirrors a pose again only when its version differs from the last one it saw, so every
+// move above a transform must give it a number never seen before, however often a limb is moved
+// unseen or a branch hops between parents; and moves made while nobody looked still compose.
+TEST(MathHelpers, EveryMoveAboveATransformGivesItANewVersionAndItsPoseStaysRight) {
+    TestWorld tw;
+    auto* root = tw.Create("root");
+    auto* limb = tw.Create("limb", &root->transform());
+    auto* hand = tw.Create("hand", &limb->transform());
+    auto* other = tw.Create("other");
+    hand->transform().SetLocalPosition({0, 0, 1});
+    std::vector<uint64_t> seen{hand->transform().version()};
+    auto fresh = [&](const char* what) {
+        uint64_t v = hand->transform().version();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), v), 0) << what;
+        seen.push_back(v);
+    };
+    // Moved twice before anybody reads the hand, at two levels above it.
+    limb->transform().SetLocalPosition({1, 0, 0});
+    root->transform().SetLocalPosition({0, 5, 0});
+    limb->transform().SetLocalPosition({2, 0, 0});
+    ExpectVec(hand->transform().position(), {2, 5, 1});
+    fresh("the limb and the root moved");
+    root->transform().SetLocalRotation(Math::Euler(0, 90, 0));
+    fresh("the root turned");
+    ExpectVec(hand->transform().position(), {1, 5, -2});
+    // A parent with a long history, then back: versions go on, never back.
+    for (int i = 0; i < 50; ++i)
+        other->transform().SetLocalPosition({float(i), 0, 0});
+    limb->transform().SetParent(&other->transform(), false);
+    fresh("the limb moved under another parent");
+    ExpectVec(hand->transform().position(), {51, 0, 1});
+    limb->transform().SetParent(&root->transform(), false);
+    fresh("the limb came back");
+    limb->transform().SetParent(nullptr, true);
+    fresh("the limb became a root");
+    hand->transform().SetParent(&other->transform(), true);
+    fresh("the hand moved to another parent");
+    other->transform().SetLocalPosition({0, 0, 0});
+    fresh("its new parent moved");
 }
 
 TEST(SharedRandom, SeededRangesHonourTheirBounds) {

@@ -197,5 +197,28 @@ TEST_F(PhysicsFixture, QueriesSeeBonesMovedSinceTheLastOneWithoutAStep) {
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
 }
 
+// A step moves bodies after Bullet last placed them in its broadphase: a query after the step,
+// or after the body was sent to sleep where the step left it, must still find it there.
+TEST_F(PhysicsFixture, QueriesFindBodiesWhereTheLastStepLeftThemAwakeOrAsleep) {
+    GameObject* ball = Ball("Ball", {0, 0, 5}, 0.5f);
+    Rigidbody* rb = Body(ball);
+    rb->SetVelocity({100, 0, 0}); // two metres a step: more than the ball's size
+    auto along = [&](float x, RaycastHit& hit) { return Physics::Raycast({x, 0, 0}, {0, 0, 1}, hit, 100); };
+    RaycastHit hit;
+    for (int frame = 0; frame < 10; ++frame) {
+        tw.Step();
+        const float x = ball->transform().position().x;
+        ASSERT_TRUE(along(x, hit)) << "frame " << frame << " at x=" << x;
+        EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    }
+    EXPECT_FALSE(along(0, hit)) << "nothing is left where the ball started";
+    tw.Step();
+    rb->Sleep();
+    tw.Step();
+    const float x = ball->transform().position().x;
+    ASSERT_TRUE(along(x, hit)) << "asleep at x=" << x;
+    EXPECT_FALSE(along(x - 2.0f, hit)) << "nor a step behind it";
+}
+
 } // namespace
 } // namespace PhysicsTest

@@ -93,6 +93,7 @@ AutoplayOptions SceneRun(BotKind bot, uint64_t seed) {
     o.bot = bot;
     o.seed = seed;
     o.levelTimeLimit = 150;
+    o.drawn = false; // headless, as the command line plays it; the replays below are drawn
     return o;
 }
 
