@@ -323,8 +323,6 @@ TEST_F(GlTest, ChangedMeshIsUploadedAgain) {
     EXPECT_LT(ColorDistance(Frame().AtScreen(kWidth / 2, kHeight / 2), Color::Black()), kOneStep);
 }
 
-} // namespace Test
-
 // Meshes without vertex colours under no texture take a shorter path through the shaders; it
 // must draw what the full one does, and vertex colours or a texture from the material or a
 // property block must still show.
@@ -369,3 +367,5 @@ TEST_F(GlTest, VertexColoursAndTexturesShowAndWhiteUntexturedMeshesLookTheSameEi
         tw().world().DestroyImmediate(&r->gameObject());
     }
 }
+
+} // namespace Test
