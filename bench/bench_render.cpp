@@ -3,9 +3,10 @@
 // systems. Reports frames per second (wall clock, GPU finished every frame), milliseconds of
 // main-thread CPU per frame, draw calls and triangles drawn. The floor run draws the same
 // triangles as one mesh in one draw call with the same toon shader: what the rasteriser itself
-// allows, to compare the level run against. The props stand under a StaticBatchRoot, as a
-// level's scenery does (merged per material and cell); the unbatched run draws each prop on its
-// own. The null-device run shows what the engine costs on the CPU (collecting, sorting,
+// allows, to compare the level run against. It bakes exactly what the level run draws (the
+// renderers the camera does not cull), so both runs shade the same triangles. The props stand under a
+// StaticBatchRoot, as a level's scenery does (merged per material and cell); the unbatched run draws each
+// prop on its own. The null-device run shows what the engine costs on the CPU (collecting, sorting,
 // particles) without GL; it has no frame rate to report.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render
 #include <benchmark/benchmark.h>
@@ -67,6 +68,9 @@ size_t BuildLevelScene(World& world, bool staticProps = true) {
     CharacterOptions co;
     co.body = Toon({0.9f, 0.3f, 0.3f, 1}, 0.02f);
     co.skin = Toon({1, 0.8f, 0.65f, 1}, 0.02f);
+    // The figures of a level come from a few prefabs and share their materials.
+    co.eyes = Material::Create("Unlit");
+    co.eyes->SetMainColor({0.08f, 0.08f, 0.1f, 1});
     for (int i = 0; i < 60; ++i) {
         CharacterParts c = BuildCharacter(world, co);
         c.root->transform().SetPosition({(i % 10 - 4.5f) * 1.4f, 0, 4 + (i / 10) * 3.0f});
@@ -120,13 +124,24 @@ int ParticleCount(World& world) {
     return n;
 }
 
-// The floor: every mesh of the scene baked into one mesh in world space, drawn in one call.
+// The floor: every mesh the camera sees baked into one mesh in world space, drawn in one call.
+// The others are hidden too, so the floor draws what the level draws and nothing more.
 void BakeIntoOneMesh(World& world) {
     auto baked = std::make_shared<Mesh>();
     baked->submeshes.resize(1);
+    Camera* cam = All<Camera>(world).front();
+    CameraView view;
+    view.state = cam->State();
+    view.forward = cam->transform().forward();
+    view.viewProjection = view.state.projection * view.state.view;
+    RenderQueue seen;
     for (auto* r : All<MeshRenderer>(world)) {
         const MeshPtr& m = r->mesh();
         if (!m) continue;
+        seen.Reset(view);
+        r->Collect(seen);
+        r->SetEnabled(false);
+        if (seen.itemCount() == 0) continue;
         const Matrix4& model = r->transform().localToWorldMatrix();
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         uint32_t base = uint32_t(baked->positions.size());
@@ -138,7 +153,6 @@ void BakeIntoOneMesh(World& world) {
         for (auto& sub : m->submeshes)
             for (uint32_t idx : sub)
                 baked->submeshes[0].push_back(base + idx);
-        r->SetEnabled(false);
     }
     auto mat = Material::Create("Toon");
     mat->SetMainColor({0.9f, 0.4f, 0.35f, 1});
@@ -180,7 +194,10 @@ void RenderOnGl(benchmark::State& state, Run run) {
         World world;
         world.GetSubsystem<RenderSystem>().SetDevice(&window->device());
         tris = BuildLevelScene(world, run == Run::Level);
-        if (run == Run::Floor) BakeIntoOneMesh(world);
+        if (run == Run::Floor) {
+            window->BeginFrame(); // the screen's size, which the camera's culling uses
+            BakeIntoOneMesh(world);
+        }
         for (int i = 0; i < kWarmupFrames; ++i) { // uploads, particles up to their steady count
             window->BeginFrame();
             world.Step(1.0f / 60);

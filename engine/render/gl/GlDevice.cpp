@@ -26,6 +26,9 @@ struct GlDevice::Program {
     uint64_t propsSerial = ~0ull;
     const void* props[3] = {nullptr, nullptr, nullptr};
     std::vector<GLuint> boundTextures; // per unit, from the last properties applied
+    // Of a shader's own program: its plain, skinned and skinned plain forms (see MeshProgram).
+    Program* variants[4] = {};
+    bool variantKnown[4] = {};
 
     const Uniform* Find(const std::string& n) const {
         auto it = uniforms.find(n);
@@ -43,6 +46,7 @@ struct GlDevice::GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLuint skinVbo = 0; // bone indices and weights, for meshes that have them
     bool skinned = false;
+    bool white = true;                                 // no vertex colours: every vertex is white
     std::vector<std::pair<uint32_t, uint32_t>> ranges; // first index, index count per sub-mesh
     ~GpuMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -184,22 +188,25 @@ GlDevice::~GlDevice() {
 }
 
 GlDevice::Program* GlDevice::Build(const std::string& name) {
-    // "<shader>+Skinned": that shader's fragment stage behind the skinned vertex stage.
+    // "<shader>+Skinned": that shader's fragment stage behind the skinned vertex stage. Either
+    // may end in "+Plain".
     std::string base = name;
+    bool plain = base.ends_with(kPlainSuffix);
+    if (plain) base.resize(base.size() - std::string_view(kPlainSuffix).size());
     bool skinned = base.ends_with(kSkinnedSuffix);
     if (skinned) base.resize(base.size() - std::string_view(kSkinnedSuffix).size());
     const ShaderSource* src = FindShaderSource(base);
     if (!src) return nullptr;
     const char* vertex = skinned ? SkinnedVertexFor(*src) : src->vertex;
-    if (!vertex) return nullptr;
+    if (!vertex || (plain && !HasPlainVariant(*src))) return nullptr;
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, WithVersion(vertex, _es, false), log);
+    GLuint vs = Compile(GL_VERTEX_SHADER, WithVersion(vertex, _es, false, plain), log);
     if (!vs) {
         Log::ErrorF("render: vertex shader {} does not compile: {}", name, log);
         _failed[name] = true;
         return nullptr;
     }
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, WithVersion(src->fragment, _es, true), log);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, WithVersion(src->fragment, _es, true, plain), log);
     if (!fs) {
         glDeleteShader(vs);
         Log::ErrorF("render: fragment shader {} does not compile: {}", name, log);
@@ -533,6 +540,7 @@ GlDevice::GpuMesh* GlDevice::MeshFor(const MeshPtr& mesh) {
     const Mesh& m = *mesh;
     std::vector<MeshVertex> verts(m.positions.size());
     bool hasN = m.hasNormals(), hasUV = m.hasUVs(), hasC = m.colors.size() == m.positions.size();
+    g.white = !hasC;
     for (size_t i = 0; i < verts.size(); ++i) {
         auto& v = verts[i];
         std::memcpy(v.position, &m.positions[i][0], sizeof v.position);
@@ -615,6 +623,31 @@ void GlDevice::PurgeMeshes() {
     });
 }
 
+GlDevice::Program* GlDevice::MeshProgram(const MeshDraw& d, const GpuMesh& g, bool skinned) {
+    Program* base = ProgramFor(d.material->shader());
+    if (!base) return nullptr;
+    // A shader's variants are looked up by name once, so a steady frame builds no names.
+    auto variant = [&](bool plain) -> Program* {
+        int slot = (skinned ? 2 : 0) + (plain ? 1 : 0);
+        if (slot == 0) return base;
+        if (!base->variantKnown[slot]) {
+            base->variantKnown[slot] = true;
+            base->variants[slot] = ProgramFor(d.material->shader() + (skinned ? kSkinnedSuffix : "") +
+                                              (plain ? kPlainSuffix : ""));
+        }
+        return base->variants[slot];
+    };
+    // White vertices under no texture draw the same without colours and texture coordinates.
+    bool plain = g.white;
+    const PropertySet* sets[3] = {d.material, d.blocks[0], d.blocks[1]};
+    for (const PropertySet* set : sets)
+        if (set && plain)
+            if (const MaterialValue* v = set->Find("_MainTex"); v && v->texture) plain = false;
+    if (plain)
+        if (Program* p = variant(true)) return p;
+    return variant(false);
+}
+
 void GlDevice::DrawMesh(const MeshDraw& d) {
     if (!_ok || !d.mesh || !d.material) return;
     const Material& mat = *d.material;
@@ -623,7 +656,7 @@ void GlDevice::DrawMesh(const MeshDraw& d) {
     bool skinned =
         d.bones && d.boneCount > 0 && d.boneCount <= SkinnedMeshRenderer::kMaxGpuBones && g->skinned;
     const char* suffix = skinned ? kSkinnedSuffix : "";
-    Program* p = ProgramFor(mat.shader() + suffix);
+    Program* p = MeshProgram(d, *g, skinned);
     if (!p) p = ProgramFor(std::string("Unlit") + suffix);
     if (!p) return;
     auto [first, count] = g->ranges[d.submesh];

@@ -61,6 +61,9 @@ private:
     void ApplyFrameUniforms(Program& p);
     void ApplyProperties(Program& p, const PropertySet* const* sets, size_t count);
     GpuMesh* MeshFor(const MeshPtr& mesh);
+    // The program of a mesh draw: the material's shader, skinned or not, in its plain variant
+    // where that draws the same picture.
+    Program* MeshProgram(const MeshDraw& d, const GpuMesh& g, bool skinned);
     void EnsureTargets(int w, int h);
     void SetBlend(BlendMode mode);
     void SetDepth(bool test, bool write);

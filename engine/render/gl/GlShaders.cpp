@@ -31,16 +31,20 @@ uniform mat4 u_Model;
 uniform mat3 u_NormalMatrix;
 uniform mat4 u_ViewProj;
 out vec3 v_Normal;
+#ifndef DR_PLAIN
 out vec2 v_UV;
 out vec4 v_Color;
+#endif
 out vec3 v_World;
 void main() {
     vec3 n = normalize(u_NormalMatrix * a_Normal);
     vec4 w = u_Model * vec4(a_Position, 1.0);
     v_World = w.xyz;
     v_Normal = n;
+#ifndef DR_PLAIN
     v_UV = a_UV;
     v_Color = a_Color;
+#endif
     gl_Position = u_ViewProj * w;
 }
 )";
@@ -56,8 +60,10 @@ layout(location = 5) in vec4 a_BoneWeight;
 uniform mat4 u_Bones[32];
 uniform mat4 u_ViewProj;
 out vec3 v_Normal;
+#ifndef DR_PLAIN
 out vec2 v_UV;
 out vec4 v_Color;
+#endif
 out vec3 v_World;
 void main() {
     mat4 skin = u_Bones[int(a_BoneIndex.x)] * a_BoneWeight.x + u_Bones[int(a_BoneIndex.y)] * a_BoneWeight.y +
@@ -66,16 +72,20 @@ void main() {
     vec4 w = skin * vec4(a_Position, 1.0);
     v_World = w.xyz;
     v_Normal = n;
+#ifndef DR_PLAIN
     v_UV = a_UV;
     v_Color = a_Color;
+#endif
     gl_Position = u_ViewProj * w;
 }
 )";
 
 const char* kToonFragment = R"(
 in vec3 v_Normal;
+#ifndef DR_PLAIN
 in vec2 v_UV;
 in vec4 v_Color;
+#endif
 in vec3 v_World;
 uniform vec4 _Color;
 uniform vec4 _HColor;
@@ -105,7 +115,11 @@ void main() {
     uint width = visible ? uint(clamp(px + 0.5, 1.0, 255.0)) : 0u;
     uint alpha = uint(clamp(_OutlineColor.a, 0.0, 1.0) * 255.0 + 0.5);
     o_Outline = uvec4(DepthCode(d), rgb, (alpha << 8) | width, 0u);
+#ifdef DR_PLAIN
+    vec4 albedo = _Color; // a white texture on white vertices
+#else
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+#endif
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     float ndl = dot(n, -u_LightDir) * 0.5 + 0.5;
@@ -119,8 +133,10 @@ void main() {
 
 const char* kUnlitFragment = R"(
 in vec3 v_Normal;
+#ifndef DR_PLAIN
 in vec2 v_UV;
 in vec4 v_Color;
+#endif
 in vec3 v_World;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -129,7 +145,11 @@ uniform vec3 u_CameraPos;
 layout(location = 0) out vec4 o_Color;
 layout(location = 1) out uvec4 o_Outline;
 void main() {
+#ifdef DR_PLAIN
+    vec4 c = _Color;
+#else
     vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+#endif
     float d = distance(v_World, u_CameraPos);
     o_Color = vec4(ApplyFog(c.rgb, d), c.a);
     o_Outline = uvec4(DepthCode(d), 0u, 0u, 0u); // no outline of its own, but it hides others
@@ -353,15 +373,20 @@ const char* SkinnedVertexFor(const ShaderSource& source) {
     return source.vertex == kMeshVertex ? kSkinnedMeshVertex : nullptr;
 }
 
+bool HasPlainVariant(const ShaderSource& source) {
+    return source.fragment == kToonFragment || source.fragment == kUnlitFragment;
+}
+
 const ShaderSource* FindShaderSource(const std::string& name) {
     for (auto& s : kSources)
         if (name == s.name) return &s;
     return nullptr;
 }
 
-std::string WithVersion(const char* body, bool es, bool fragment) {
+std::string WithVersion(const char* body, bool es, bool fragment, bool plain) {
     std::string out = es ? "#version 300 es\n" : "#version 330 core\n";
     if (es) out += fragment ? "precision highp float;\nprecision highp int;\n" : "precision highp float;\n";
+    if (plain) out += "#define DR_PLAIN 1\n";
     out += body;
     return out;
 }

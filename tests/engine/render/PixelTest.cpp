@@ -1,6 +1,7 @@
 // What the GL renderer actually puts on screen, read back through the offscreen driver.
 #include "GlFixture.h"
 
+#include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ScreenPass.h"
 #include "engine/render/SpriteRenderer.h"
@@ -320,6 +321,51 @@ TEST_F(GlTest, ChangedMeshIsUploadedAgain) {
         p.x += 50;
     box->GetMesh()->MarkChanged();
     EXPECT_LT(ColorDistance(Frame().AtScreen(kWidth / 2, kHeight / 2), Color::Black()), kOneStep);
+}
+
+// Meshes without vertex colours under no texture take a shorter path through the shaders; it
+// must draw what the full one does, and vertex colours or a texture from the material or a
+// property block must still show.
+TEST_F(GlTest, VertexColoursAndTexturesShowAndWhiteUntexturedMeshesLookTheSameEitherWay) {
+    AddCamera({0, 0, -3});
+    tw().Create("Sun")->AddComponent<Light>()->transform().SetRotation(Math::Euler(40, 20, 0));
+    for (const char* shader : {"Toon", "Unlit"}) {
+        SCOPED_TRACE(shader);
+        auto mat = Material::Create(shader);
+        mat->SetMainColor({0.8f, 0.8f, 0.8f, 1});
+        MeshPtr plain = MeshBuilder::Sphere(1, 16, 12);
+        MeshPtr white = std::make_shared<Mesh>(*plain);
+        white->colors.assign(white->positions.size(), Color::White());
+        white->MarkChanged();
+        MeshPtr green = std::make_shared<Mesh>(*plain);
+        green->colors.assign(green->positions.size(), Color::Green());
+        green->MarkChanged();
+        auto* r = tw().Create("Ball")->AddComponent<MeshRenderer>(plain, mat);
+
+        const Image withoutColours = Frame();
+        r->SetMesh(white);
+        EXPECT_TRUE(ImagesMatch(Frame(), withoutColours, 0, 0, std::string("white_vertices_") + shader));
+        EXPECT_GT(Luminance(withoutColours.AtScreen(kWidth / 2, kHeight / 2)), 0.2f);
+
+        r->SetMesh(green);
+        Color c = Frame().AtScreen(kWidth / 2, kHeight / 2);
+        EXPECT_LT(c.r, 0.05f);
+        EXPECT_GT(c.g, 0.2f);
+
+        r->SetMesh(plain);
+        PropertyBlock red;
+        red.SetTexture("_MainTex", Texture::Solid(Color::Red()));
+        r->SetPropertyBlock(red);
+        c = Frame().AtScreen(kWidth / 2, kHeight / 2);
+        EXPECT_GT(c.r, 0.2f);
+        EXPECT_LT(c.g, 0.05f);
+        r->SetPropertyBlock(PropertyBlock{});
+        mat->SetMainTexture(Texture::Solid(Color::Blue()));
+        c = Frame().AtScreen(kWidth / 2, kHeight / 2);
+        EXPECT_GT(c.b, 0.2f);
+        EXPECT_LT(c.r, 0.05f);
+        tw().world().DestroyImmediate(&r->gameObject());
+    }
 }
 
 } // namespace Test
