@@ -30,7 +30,17 @@ Encounter entries:
     {"object": "Barrel", "at": [x, y, z], "yaw": 0}     a prefab of prefabs/objects
         "showAfter": 1                                  a Wall: the first level it stands in
         "exit": [x, y, z], "exitYaw": -90               a PortalPair: its exit, from its entry
+    {"object": "Key", "at": [x, y, z]}                  a key hanging there: a disc that hits it, or
+                                                        the rider passing, takes it to the keys on top
+    {"object": "LockedDoor", "at": [0, 0, z]}           a gate across the rail that holds the rider
+                                                        until a key it brings, or three disc hits on
+                                                        its lock, breaks the lock
     {"prefab": "prefabs/.../X.json", "at": [x, y, z]}   anything else (pickups, props)
+
+A block's coins, picked up by the rider as it rides on from the stop once the encounter is won:
+    "coins": {"count": 5, "from": 4, "to": 10, "shape": "wave"}
+        count coins from z = from to z = to on the rail, "line" along it, "wave" swaying across
+        it, "left" or "right" bowing out to that side; laid out by discrail-author gems-generate.
 """
 import json
 import os
@@ -42,6 +52,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import decorate_levels  # noqa: E402
+import make_characters  # noqa: E402
 import make_palettes  # noqa: E402
 import make_track_levels  # noqa: E402
 import palette_levels  # noqa: E402
@@ -52,13 +63,25 @@ SCENES = os.path.join(CONTENT, "scenes", "levels")
 
 ENEMIES = ["Taunter", "Runner", "Hoverer", "Shielded", "Shooter", "Hostage"]
 OBJECTS = ["GateTrigger", "GateSolid", "PortalPair", "Barrel", "RopeWeight", "Doors", "Wall", "Fence",
-           "LockedDoor", "KeysHolder", "Key"]
+           "LockedDoor", "Key"]
 NPC = ["staticEnemies", "movingEnemies", "shootingPlayerEnemies", "shootingVictimEnemies", "shieldEnemies",
        "jetpackEnemies", "victims"]
 FEATURES = {"hasMultiplier": ("GateTrigger", "GateSolid"), "hasBarrel": ("Barrel",), "hasFence": ("Fence",),
             "hasRope": ("RopeWeight",), "hasPortal": ("PortalPair",)}
 TRACK_WIDTH = 10  # wide enough for an encounter, and the pillars at the far end frame the view
 MIN_ENCOUNTERS, MAX_ENCOUNTERS = 3, 6
+COIN_SHAPES = {  # the sideways sway of a trail (keys of its curve) and how far it reaches
+    "line": ([[0, 0, 0, 0], [1, 0, 0, 0]], 0.0),
+    "wave": ([[0, 0, 0, 0], [0.25, 1, 0, 0], [0.75, -1, 0, 0], [1, 0, 0, 0]], 0.8),
+    "left": ([[0, 0, 0, 0], [0.5, -1, 0, 0], [1, 0, 0, 0]], 1.0),
+    "right": ([[0, 0, 0, 0], [0.5, 1, 0, 0], [1, 0, 0, 0]], 1.0),
+}
+COIN_PREFAB = "prefabs/pickups/Coin.json"
+COIN_HEIGHT = 0.45  # where the rider's pick-up sensor meets them, below the view as they are taken
+MIN_COINS, MAX_COINS = 2, 12
+STOP_Z, END_PADDING = 1, 5  # the rider stops at z = 1 and leaves the block's rail 5 short of its end
+# How far (CIE76 distance in Lab) an enemy's clothes must stand from the floor tiles it stands on.
+MIN_FLOOR_DISTANCE = 25
 SHIELD_IDS = 5000  # scene ids of the shield parts; the authoring tool numbers everything else above
 
 
@@ -116,12 +139,105 @@ def check_record(name, rec):
                 fail(at, "expected an \"enemy\", an \"object\" or a \"prefab\"")
         if all(x.get("enemy") in (None, "Hostage") for x in encounter):
             fail(f"/blocks/{b}/encounter", "expected at least one enemy besides the hostages")
+        if "coins" in block:
+            check_coins(f"/blocks/{b}/coins", block, fail)
+    # A locked door is opened by a key taken before it; without one it costs the player throws.
+    keys = 0
+    for b, block in enumerate(blocks):
+        for e, entry in enumerate(block["encounter"]):
+            if entry.get("object") == "LockedDoor":
+                if keys == 0:
+                    fail(f"/blocks/{b}/encounter/{e}", "expected a Key in an encounter before the LockedDoor")
+                if abs(entry["at"][0]) > 0.01:
+                    fail(f"/blocks/{b}/encounter/{e}/at", "expected x = 0: a LockedDoor stands across the rail")
+                keys -= 1
+        keys += sum(1 for entry in block["encounter"] if entry.get("object") == "Key")
+    # An enemy whose clothes melt into the floor is hard to find on a phone.
+    for kind in sorted({e["enemy"] for b in blocks for e in b["encounter"] if "enemy" in e}):
+        if floor_distance(kind, rec["palette"]) < MIN_FLOOR_DISTANCE:
+            fail("/palette", f"expected floor tiles that a {kind} stands off (colour distance "
+                             f"{floor_distance(kind, rec['palette']):.0f}, at least {MIN_FLOOR_DISTANCE})")
     for key in NPC:
         if rec.get("npc", {}).get(key) != counts[key]:
             fail(f"/npc/{key}", f"expected {counts[key]}, as the encounters hold")
     for key, kinds in FEATURES.items():
         if rec.get("features", {}).get(key) is not any(k in used for k in kinds):
             fail(f"/features/{key}", f"expected {str(any(k in used for k in kinds)).lower()}, as the encounters hold")
+
+
+def lab(hex_colour):
+    def lin(v):
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (lin(v) for v in make_palettes.rgba(hex_colour)[:3])
+    x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047
+    y = 0.2126 * r + 0.7152 * g + 0.0722 * b
+    z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883
+
+    def f(t):
+        return t ** (1 / 3) if t > 0.008856 else 7.787 * t + 16 / 116
+    return 116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))
+
+
+def floor_distance(kind, palette):
+    """How far the clothes of `kind` stand from the nearer of the palette's two tile shades."""
+    clothes = lab(make_characters.FIGURES[kind.lower()][1])
+    tiles = make_palettes.PALETTES[palette][make_palettes.SLOTS.index("Ground"):][:2]
+    return min(sum((a - b) ** 2 for a, b in zip(clothes, lab(t))) ** 0.5 for t in tiles)
+
+
+def check_coins(at, block, fail):
+    coins = block["coins"]
+    if not isinstance(coins, dict):
+        fail(at, "expected {\"count\", \"from\", \"to\", \"shape\"}")
+    for key in coins:
+        if key not in ("count", "from", "to", "shape"):
+            fail(f"{at}/{key}", "expected one of count, from, to, shape")
+    count = coins.get("count")
+    if not isinstance(count, int) or isinstance(count, bool) or not MIN_COINS <= count <= MAX_COINS:
+        fail(at + "/count", f"expected a whole number from {MIN_COINS} to {MAX_COINS}")
+    if coins.get("shape", "line") not in COIN_SHAPES:
+        fail(at + "/shape", "expected one of " + ", ".join(COIN_SHAPES))
+    start, end = coins.get("from"), coins.get("to")
+    last = block["length"] - END_PADDING
+    for key, z in (("from", start), ("to", end)):
+        if not isinstance(z, (int, float)) or isinstance(z, bool) or not STOP_Z < z <= last:
+            fail(f"{at}/{key}", f"expected a z past the stop ({STOP_Z}) and on the rail (up to {last})")
+    if end <= start:
+        fail(at + "/to", f"expected more than \"from\" ({start})")
+    # A coin inside a door or a wall across the rail would never be reached.
+    for e, entry in enumerate(block["encounter"]):
+        x, _, z = entry["at"]
+        if "object" in entry and abs(x) < 2 and start - 1 <= z <= end + 1:
+            fail(f"{at}", f"expected the trail clear of /encounter/{e} ({entry['object']}) on the rail")
+
+
+def coin_trail(index, coins):
+    """A GemGenerator whose trail discrail-author gems-generate fills with coins."""
+    keys, sway = COIN_SHAPES[coins.get("shape", "line")]
+    return {"name": f"Coins {index + 1}", "transform": {"position": [0, COIN_HEIGHT, coins["from"]]},
+            "components": [{"type": "GemGenerator", "fields": {
+                "numCurrency": coins["count"] - 1, "zSpread": coins["to"] - coins["from"], "xSpreadFactor": sway,
+                "curve": {"keys": keys}, "currencyPrefab": {"prefab": COIN_PREFAB[:-len(".json")]}}}]}
+
+
+def coins_as_prefabs(path):
+    """gems-generate writes each coin out in full; the scene keeps them as instances of the coin
+    prefab instead, so they look and behave as the prefab does (materials included) and the scene
+    stays small. Ids and places are the ones the tool gave."""
+    doc = palette_levels.load_json(path)
+
+    def walk(obj):
+        kids = obj.get("children", [])
+        if any(c.get("type") == "GemGenerator" for c in obj.get("components", [])):
+            for i, kid in enumerate(kids):
+                if any(c.get("type") == "CurrencyTag" for c in kid.get("components", [])):
+                    kids[i] = {"id": kid["id"], "name": kid["name"], "prefab": COIN_PREFAB,
+                               "transform": {"position": kid["transform"]["position"]}}
+        for kid in kids:
+            walk(kid)
+    for obj in doc["objects"]:
+        walk(obj)
+    palette_levels.write_json(path, doc)
 
 
 def transform(entry, default_yaw):
@@ -228,6 +344,11 @@ def save(path, doc):
 def build(tool, name, rec, tmp):
     blocks = [(b["length"], b.get("rise", 0.0), b.get("shift", 0.0), b.get("roll", 0.0)) for b in rec["blocks"]]
     doc = make_track_levels.level(blocks, width=TRACK_WIDTH)
+    if any(e.get("object") in ("Key", "LockedDoor") for b in rec["blocks"] for e in b["encounter"]):
+        # The keys the rider holds show in a row at the top of the view.
+        rig = next(o for o in doc["objects"] if o.get("name") == "Camera Rig")
+        camera = next(c for c in rig["children"] if c.get("name") == "Main Camera")
+        camera.setdefault("children", []).append({"prefab": "prefabs/objects/KeysHolder.json"})
     if rec.get("tapHint"):
         flow = next(o for o in doc["objects"] if o.get("name") == "Flow")
         flow["components"].append({"type": "TapHint"})
@@ -239,10 +360,13 @@ def build(tool, name, rec, tmp):
     track = next(o for o in doc["objects"] if o.get("name") == "Track")
     scene_blocks = [b for b in track["children"] if b.get("name", "").startswith("Block")]
     shields = [0]
-    for block, spec in zip(scene_blocks, rec["blocks"]):
+    for b, (block, spec) in enumerate(zip(scene_blocks, rec["blocks"])):
         trigger = next(c for c in block["children"] if c.get("name") == "Trigger")
         trigger["children"] = encounter_nodes(spec["encounter"], shields)
         block["children"].append(tap_catcher(spec["length"]))
+        if "coins" in spec:
+            # The encounter's own: its reward for the ride on, in its own colours.
+            trigger["children"].append(coin_trail(b, spec["coins"]))
     save(path, doc)
 
     palette_levels.convert(path)
@@ -253,6 +377,9 @@ def build(tool, name, rec, tmp):
                 c["fields"]["palettes"] = [f"palettes/{rec['palette']}"]
     palette_levels.write_json(path, doc)
     decorate_levels.decorate(path)
+    if any("coins" in b for b in rec["blocks"]):
+        author(tool, path, "gems-generate")
+        coins_as_prefabs(path)
     author(tool, path, "generate-connectors", "create-path", "enemy-check",
            "level-check:" + os.path.join(RECORDS, name + ".json"))
     with open(path) as f:

@@ -237,22 +237,46 @@ def fence():
             "children": kids}
 
 
+def key_model(gold):
+    return [{"name": "Bow", "transform": {"rotation": [90, 0, 0]},
+             "components": [mesh("Torus", gold, radius=0.12, minorRadius=0.03)]},
+            {"name": "Shaft", "transform": {"position": [0.25, 0, 0]},
+             "components": [mesh("Box", gold, size=[0.3, 0.04, 0.04])]},
+            {"name": "Bit", "transform": {"position": [0.36, -0.05, 0]},
+             "components": [mesh("Box", gold, size=[0.05, 0.1, 0.04])]}]
+
+
 def key():
-    gold = toon("#F4C430", 0.01)
-    return {"id": 1, "name": "Key", "components": [{"type": "Key", "fields": {"moveSpeed": 5}}],
+    """A key hanging along the ride, big enough to see from the stop, turning so it catches the eye.
+    A disc through its sphere, or the rider's sensor, takes it; it then flies fast to the keys on
+    top (layer 2: taps' rays pass through it, as through coins)."""
+    gold = toon("#FFD23F", 0.02)
+    return {"id": 1, "name": "Key", "layer": 2,
+            "components": [{"type": "Key", "fields": {"moveSpeed": 40}},
+                           {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 0.75}}],
             "children": [
-                {"name": "Bow", "transform": {"rotation": [90, 0, 0]},
-                 "components": [mesh("Torus", gold, radius=0.12, minorRadius=0.03)]},
-                {"name": "Shaft", "transform": {"position": [0.25, 0, 0]},
-                 "components": [mesh("Box", gold, size=[0.3, 0.04, 0.04])]},
-                {"name": "Bit", "transform": {"position": [0.36, -0.05, 0]},
-                 "components": [mesh("Box", gold, size=[0.05, 0.1, 0.04])]}]}
+                {"name": "Model", "transform": {"scale": [2.4, 2.4, 2.4]},
+                 "components": [{"type": "AutoRotate", "fields": {"degreesPerSecond": [0, 120, 0]}}],
+                 "children": [{"name": "Centre", "transform": {"position": [-0.18, 0, 0]},
+                               "children": key_model(gold)}]}]}
+
+
+def key_top():
+    """A key in the row on top of the view, in front of the camera."""
+    return {"id": 1, "name": "Key", "transform": {"scale": [0.35, 0.35, 0.35]},
+            "components": [{"type": "Key", "fields": {"moveSpeed": 5}}],
+            "children": [{"name": "Centre", "transform": {"position": [-0.18, 0, 0]},
+                          "children": key_model(toon("#FFD23F", 0.01))}]}
 
 
 def keys_holder():
-    return {"id": 1, "name": "Keys Holder",
+    """Under the level's camera: the keys row sits high on the left of the view, below the level
+    badge and clear of the score and the messages."""
+    # The row centres itself on its holder (the keys root slides along x), so the holder is what
+    # stands at the place.
+    return {"id": 1, "name": "Keys Holder", "transform": {"position": [-0.34, 0.3, 1.6]},
             "components": [{"type": "KeysHolder", "fields": {
-                "keysRoot": 10, "keyTopPrefab": {"prefab": "prefabs/objects/Key"}, "keysSeparation": 0.3}}],
+                "keysRoot": 10, "keyTopPrefab": {"prefab": "prefabs/objects/KeyTop"}, "keysSeparation": 0.22}}],
             "children": [{"id": 10, "name": "Keys Root"}]}
 
 
@@ -262,15 +286,51 @@ def broken_lock():
 
 
 def locked_door():
-    wood = toon("#6E4B2A")
+    """A gate across the rail: posts, a lintel and low walls out to the track's edges, and one door
+    leaf hinged on the left post with a big padlock facing the rider. The lock is a "Misc" solid,
+    so a disc that meets it counts a hit; the label over it shows the hits left once the rider
+    waits there without a key."""
+    wood = toon("#7A4A26")
+    iron = toon("#3B3F46", 0.02)
+    gold = toon("#FFD23F", 0.03)
+    stone = toon("#B8B2A7")
+    half = 1.3  # half the opening
+    side = 5.0 - half - 0.15  # the low walls reach the track's edges (it is 10 wide)
+    frame = [
+        {"name": "Post L", "transform": {"position": [-half - 0.15, 1.5, 0]},
+         "components": [mesh("Box", stone, size=[0.3, 3.0, 0.4]), box_collider([0.3, 3.0, 0.4])]},
+        {"name": "Post R", "transform": {"position": [half + 0.15, 1.5, 0]},
+         "components": [mesh("Box", stone, size=[0.3, 3.0, 0.4]), box_collider([0.3, 3.0, 0.4])]},
+        {"name": "Lintel", "transform": {"position": [0, 3.15, 0]},
+         "components": [mesh("Box", stone, size=[2 * half + 0.9, 0.3, 0.5])]},
+        {"name": "Wall L", "transform": {"position": [-half - 0.3 - side / 2, 0.7, 0]},
+         "components": [mesh("Box", stone, size=[side, 1.4, 0.3]), box_collider([side, 1.4, 0.3])]},
+        {"name": "Wall R", "transform": {"position": [half + 0.3 + side / 2, 0.7, 0]},
+         "components": [mesh("Box", stone, size=[side, 1.4, 0.3]), box_collider([side, 1.4, 0.3])]},
+    ]
+    leaf = [
+        {"name": "Leaf", "transform": {"position": [half, 1.4, 0]},
+         "components": [mesh("Box", wood, size=[2 * half, 2.8, 0.15]), box_collider([2 * half, 2.8, 0.15])]},
+        {"name": "Band Top", "transform": {"position": [half, 2.3, -0.09]},
+         "components": [mesh("Box", iron, size=[2 * half, 0.16, 0.04])]},
+        {"name": "Band Bottom", "transform": {"position": [half, 0.5, -0.09]},
+         "components": [mesh("Box", iron, size=[2 * half, 0.16, 0.04])]},
+        {"id": 20, "name": "Lock", "tag": "Misc", "transform": {"position": [half, 1.35, -0.22]},
+         "components": [{"type": "DoorLock"}, box_collider([0.8, 0.9, 0.3])],
+         "children": [
+             {"name": "Body", "components": [mesh("Box", gold, size=[0.55, 0.45, 0.2])]},
+             {"name": "Shackle", "transform": {"position": [0, 0.25, 0], "rotation": [90, 0, 0]},
+              "components": [mesh("Torus", iron, radius=0.17, minorRadius=0.045)]},
+             {"name": "Keyhole", "transform": {"position": [0, -0.03, -0.105]},
+              "components": [mesh("Box", iron, size=[0.07, 0.16, 0.02])]}]},
+    ]
     return {"id": 1, "name": "Locked Door",
             "components": [{"type": "LockedDoor", "fields": {
-                "door": 10, "lockMesh": 20, "brokenLockMesh": {"prefab": "prefabs/objects/BrokenLock"}}}],
-            "children": [{"id": 10, "name": "Door", "children": [
-                {"name": "Leaf", "transform": {"position": [0.6, 1.25, 0]},
-                 "components": [mesh("Box", wood, size=[1.2, 2.5, 0.15]), box_collider([1.2, 2.5, 0.15])]},
-                {"id": 20, "name": "Lock", "transform": {"position": [1.0, 1.2, -0.12]},
-                 "components": [mesh("Box", toon("#F4C430"), size=[0.2, 0.25, 0.1])]}]}]}
+                "door": 10, "lockMesh": 20, "brokenLockMesh": {"prefab": "prefabs/objects/BrokenLock"},
+                "lockHits": 3, "hitsText": 32}}],
+            "children": frame + [
+                {"id": 10, "name": "Door", "transform": {"position": [-half, 0, 0]}, "children": leaf},
+                label(30, 32, "3", [0, 2.6, -0.4], font=90, color="#FFFFFF")]}
 
 
 PREFABS = {
@@ -286,6 +346,7 @@ PREFABS = {
     "Wall": wall(),
     "Fence": fence(),
     "Key": key(),
+    "KeyTop": key_top(),
     "KeysHolder": keys_holder(),
     "BrokenLock": broken_lock(),
     "LockedDoor": locked_door(),

@@ -147,14 +147,13 @@ FAMILIES = {
         obj("Shield", (0, 0, 12), id=500),
     ],
     # Doors at the far end open once the enemy is down (the barrel beside it does that); the wall
-    # stands only from level 5 on; a fence and a locked door stand by.
+    # stands only from level 5 on; a fence stands by.
     "doors": [
         enemy("Taunter", (0, 0, 12)),
         obj("Barrel", (1.6, 0, 11)),
         obj("Doors", (0, 0, 22)),
         obj("Wall", (-4, 0, 16)),
         obj("Fence", (4, 0, 9)),
-        obj("LockedDoor", (-6, 0, 20)),
     ],
 }
 

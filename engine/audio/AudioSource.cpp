@@ -97,6 +97,9 @@ float AudioSource::time() const {
 }
 
 void AudioSource::OnEnable() {
+    // The output opens with the first source a scene brings, while the scene loads, and not at the
+    // first sound of play: opening it takes milliseconds (far more on some systems), a dropped frame.
+    world().GetSubsystem<AudioDevice>();
     if (playOnAwake && clip) Play();
 }
 

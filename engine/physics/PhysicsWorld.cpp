@@ -131,7 +131,13 @@ int DepthOf(const Transform& t) {
 } // namespace
 
 PhysicsImpl::PhysicsImpl(PhysicsWorld& o, World& w) : owner(o), world(w) {
-    config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, some 4.6 MB
+    // written through at once; a level's contacts use a fraction of that, and a full pool goes on
+    // to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>(pools);
     dispatcher = std::make_unique<PhysicsDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     ghostCallback = std::make_unique<btGhostPairCallback>();

@@ -58,15 +58,26 @@ TextureHandle DevicePresenter::Upload(Entry& e, int width, int height, Engine::T
 
 TextureHandle DevicePresenter::HandleFor(const std::shared_ptr<const Texture>& t) {
     if (!t) return 0;
+    if (auto it = _ui.find(t->id); it != _ui.end()) {
+        const Entry& e = it->second;
+        // On the device already: the CPU copy may be gone and is not needed.
+        if (e.handle && e.version == t->version && e.width == t->width && e.height == t->height &&
+            e.format == DeviceFormat(t->format))
+            return e.handle;
+    }
     size_t needed = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * t->bytesPerTexel();
-    if (t->width <= 0 || t->height <= 0 || t->pixels.size() < needed) {
+    const std::vector<uint8_t>& pixels = t->Pixels();
+    if (t->width <= 0 || t->height <= 0 || pixels.size() < needed) {
         Log::ErrorF("UI texture {}: {}x{} but {} bytes of pixels; drawn untextured", t->id, t->width,
-                    t->height, t->pixels.size());
+                    t->height, pixels.size());
         return 0;
     }
     Entry& e = _ui[t->id];
     if (e.source.expired()) e.source = t;
-    return Upload(e, t->width, t->height, DeviceFormat(t->format), t->pixels.data(), t->version);
+    TextureHandle handle = Upload(e, t->width, t->height, DeviceFormat(t->format), pixels.data(), t->version);
+    // A picture from a file is made again should the device ever need it again (a new device).
+    if (handle) t->ReleasePixels();
+    return handle;
 }
 
 void DevicePresenter::DropExpired() {

@@ -27,6 +27,24 @@ Texture::Texture(int w, int h, TextureFormat f)
     pixels.assign(static_cast<size_t>(width) * height * bytesPerTexel(), 0);
 }
 
+const std::vector<uint8_t>& Texture::Pixels() const {
+    const size_t needed = static_cast<size_t>(width) * height * bytesPerTexel();
+    if (pixels.empty() && remake) {
+        if (!remake(pixels) || pixels.size() != needed) {
+            // The bytes decoded once already; should they not again, show a hole, never garbage.
+            Log::ErrorF("UI texture {}: its pixels could not be made again; drawn transparent", id);
+            pixels.assign(needed, 0);
+        }
+    }
+    return pixels;
+}
+
+bool Texture::ReleasePixels() const {
+    if (!remake || pixels.empty()) return false;
+    std::vector<uint8_t>().swap(pixels);
+    return true;
+}
+
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
     int w = 0, h = 0, n = 0;
     stbi_set_flip_vertically_on_load(1);

@@ -4,6 +4,7 @@
 // GL, so the interface and all its tests run headless; a GL pass uploads the textures by id and
 // version and draws the commands in order with ordinary alpha blending.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +19,23 @@ enum class TextureFormat : uint8_t {
 };
 
 // A CPU image. `version` rises on every change of its pixels, so a GPU copy knows when to refresh.
+// A picture that can make its pixels again (one decoded from a file) lets them go once a GPU holds
+// its copy, so read them through Pixels(), which makes them again when they are needed.
 struct Texture {
     Texture(int w, int h, TextureFormat f);
     uint64_t id;
     int width;
     int height;
     TextureFormat format;
-    std::vector<uint8_t> pixels; // row 0 is the bottom row
+    mutable std::vector<uint8_t> pixels; // row 0 is the bottom row; empty while let go
     uint64_t version = 1;
+    // Refills the pixels as they were (same size and format); false when it cannot. Empty for
+    // textures painted in memory, which keep their pixels.
+    std::function<bool(std::vector<uint8_t>& out)> remake;
+
+    const std::vector<uint8_t>& Pixels() const;
+    // Frees the pixels when `remake` can bring them back; true when they went.
+    bool ReleasePixels() const;
 
     int bytesPerTexel() const { return format == TextureFormat::Rgba8 ? 4 : 1; }
     // Loads a PNG (or any format stb_image reads); null with a logged error naming the file.

@@ -19,7 +19,7 @@ namespace {
 float Texel(const Texture& t, int x, int y, int ch) {
     x = std::clamp(x, 0, t.width - 1);
     y = std::clamp(y, 0, t.height - 1);
-    return t.pixels[(static_cast<size_t>(y) * t.width + x) * t.bytesPerTexel() + ch] / 255.0f;
+    return t.Pixels()[(static_cast<size_t>(y) * t.width + x) * t.bytesPerTexel() + ch] / 255.0f;
 }
 
 Color Sample(const Texture* t, Vector2 uv) {

@@ -22,17 +22,33 @@ using ContentDetail::Describe;
 constexpr std::string_view kPng[] = {".png"};
 constexpr std::string_view kFontFiles[] = {".ttf", ".otf"};
 
+// Pictures are stored top row first; textures keep the bottom row first.
+void BottomRowFirst(const Engine::Image& image, std::vector<uint8_t>& out) {
+    size_t row = size_t(image.width) * 4;
+    out.resize(row * size_t(image.height));
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.rgba.begin() + std::ptrdiff_t(row * y), row,
+                    out.begin() + std::ptrdiff_t(row * (image.height - 1 - y)));
+}
+
 std::shared_ptr<Texture> LoadTexture(const std::string& path, ReadContext& ctx) {
     return AssetRef::FromFile<Texture>(
         path, ctx, kPng,
         [](const std::string& bytes, const std::string&, std::string& why) -> std::shared_ptr<Texture> {
+            // Decoded now, so a bad file is refused at load, then let go until a device draws it:
+            // a level holds many screens it never shows (the shop's previews). The file's bytes (a
+            // fraction of the pixels' size) stay to make the pixels again.
             auto image = DecodePng(bytes, &why);
             if (!image) return nullptr;
             auto t = std::make_shared<Texture>(image->width, image->height, TextureFormat::Rgba8);
-            size_t row = size_t(image->width) * 4;
-            for (int y = 0; y < image->height; ++y)
-                std::copy_n(image->rgba.begin() + std::ptrdiff_t(row * y), row,
-                            t->pixels.begin() + std::ptrdiff_t(row * (image->height - 1 - y)));
+            BottomRowFirst(*image, t->pixels);
+            t->remake = [file = std::make_shared<const std::string>(bytes)](std::vector<uint8_t>& out) {
+                auto again = DecodePng(*file);
+                if (!again) return false;
+                BottomRowFirst(*again, out);
+                return true;
+            };
+            t->ReleasePixels();
             return t;
         });
 }

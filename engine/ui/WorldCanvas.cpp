@@ -51,7 +51,8 @@ TexturePtr RenderTextureFor(const std::shared_ptr<const Texture>& ui) {
         t.height = ui->height;
         t.format =
             ui->format == TextureFormat::Alpha8 ? Engine::TextureFormat::R8 : Engine::TextureFormat::RGBA8;
-        t.pixels = ui->pixels;
+        t.pixels = ui->Pixels();
+        ui->ReleasePixels(); // the mirror holds them now
         t.MarkChanged();
         m.version = ui->version;
     }

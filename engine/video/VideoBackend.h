@@ -2,7 +2,7 @@
 // The seam between the engine and the video libraries. libavformat, libavcodec and libswscale
 // pull in more than a hundred shared libraries, which the dynamic loader would map at every
 // process start; they live instead in a small module (engine/video/av) that VideoDecoder loads
-// with dlopen the first time a video is opened. The module hands back this table; handles are
+// with dlopen while a video is open. The module hands back this table; handles are
 // opaque to the engine.
 #include <cstddef>
 #include <cstdint>

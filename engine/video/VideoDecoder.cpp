@@ -20,12 +20,26 @@ std::filesystem::path ExecutableFolder() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
-// Loaded once, on the first video opened; the reason it could not be is kept for every caller.
-const VideoBackend::Api* Backend(std::string& error) {
-    static std::once_flag once;
-    static const VideoBackend::Api* api = nullptr;
-    static std::string why;
-    std::call_once(once, [] {
+// Loaded while a decoder is open. The module and the libraries it brings map some 25 MB, which a
+// game that showed its splash at boot would otherwise carry through every level, so the last
+// decoder to close unloads it. A module that could not be loaded is not tried again.
+struct Module {
+    std::mutex mutex;
+    void* lib = nullptr;
+    const VideoBackend::Api* api = nullptr;
+    int users = 0;
+    std::string why;
+};
+
+Module& TheModule() {
+    static Module module;
+    return module;
+}
+
+const VideoBackend::Api* Acquire(std::string& error) {
+    Module& m = TheModule();
+    std::lock_guard lock(m.mutex);
+    if (!m.api && m.why.empty()) {
         std::vector<std::filesystem::path> candidates;
         if (const char* env = std::getenv("DISCRAIL_VIDEO_MODULE"); env && *env) candidates.emplace_back(env);
         auto exe = ExecutableFolder();
@@ -51,14 +65,35 @@ const VideoBackend::Api* Backend(std::string& error) {
                 dlclose(lib);
                 continue;
             }
-            api = a; // stays loaded for the rest of the process
-            return;
+            m.lib = lib;
+            m.api = a;
+            break;
         }
-        why = "the video module " + std::string(DISCRAIL_VIDEO_MODULE_NAME) + " could not be loaded" +
-              (tried.empty() ? std::string(" (not found)") : ": " + tried);
-    });
-    if (!api) error = why;
-    return api;
+        if (!m.api)
+            m.why = "the video module " + std::string(DISCRAIL_VIDEO_MODULE_NAME) + " could not be loaded" +
+                    (tried.empty() ? std::string(" (not found)") : ": " + tried);
+    }
+    if (!m.api) {
+        error = m.why;
+        return nullptr;
+    }
+    ++m.users;
+    return m.api;
+}
+
+void Release() {
+    Module& m = TheModule();
+    std::lock_guard lock(m.mutex);
+    if (--m.users > 0) return;
+#if defined(__SANITIZE_ADDRESS__)
+    // What the libraries leave allocated would show in the leak report with no library left to
+    // name, where no suppression can match it: under the sanitizers the module stays.
+    return;
+#else
+    dlclose(m.lib);
+    m.lib = nullptr;
+    m.api = nullptr;
+#endif
 }
 
 } // namespace
@@ -70,6 +105,7 @@ struct VideoDecoder::Impl {
     VideoBackend::Info info;
     ~Impl() {
         if (handle) api->close(handle);
+        if (api) Release();
     }
 };
 
@@ -81,20 +117,19 @@ VideoDecoder::~VideoDecoder() = default;
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::string& error) {
     error.clear();
-    const VideoBackend::Api* api = Backend(error);
-    if (!api) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->api = Acquire(error);
+    if (!impl->api) return nullptr;
     char why[512] = {};
     bool pictures = g_pictures;
-    void* handle = api->open(path.c_str(), pictures, why, sizeof why);
+    void* handle = impl->api->open(path.c_str(), pictures, why, sizeof why);
     if (!handle) {
         error = why;
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();
-    impl->api = api;
     impl->handle = handle;
     impl->pictures = pictures;
-    api->info(handle, &impl->info);
+    impl->api->info(handle, &impl->info);
     return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(impl)));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Reads the pictures of a video file in order, on libavformat/libavcodec, and converts the one
-// asked for to RGBA with libswscale; those libraries sit in a module loaded on the first Open
-// (see VideoBackend.h), so a process that plays no video never maps them. One frame of look-ahead: Peek
+// asked for to RGBA with libswscale; those libraries sit in a module loaded while a decoder is
+// open (see VideoBackend.h), so a process that plays no video never maps them, and one that has
+// played its splash does not keep them. One frame of look-ahead: Peek
 // decodes the next picture and tells its time, Take makes it the held picture, ConvertHeld turns the held
 // picture into pixels. Times are seconds from the first picture. A decoder that fails keeps failing quietly:
 // Peek answers false and error() says why.

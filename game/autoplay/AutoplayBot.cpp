@@ -28,6 +28,7 @@
 #include "game/flow/LoadUI.h"
 #include "game/items/GiftBoxUI.h"
 #include "game/objects/ExplosiveObject.h"
+#include "game/objects/Keys.h"
 #include "game/objects/Portal.h"
 #include "game/objects/Ropes.h"
 #include "game/objects/Shield.h"
@@ -118,6 +119,11 @@ std::optional<BotTap> AutoplayBot::Think(World& world) {
         refs(world.FindObjectsOfType<Vantor::Victim>(true), _victims);
         refs(world.FindObjectsOfType<Vantor::ExplosiveObject>(true), _barrels);
         refs(world.FindObjectsOfType<Engine::Rope>(true), _ropes);
+        refs(world.FindObjectsOfType<Vantor::LockedDoor>(true), _doors);
+        _keys.clear();
+        for (auto* k : world.FindObjectsOfType<Vantor::Key>(true))
+            if (!k->GetComponentInParent<Vantor::KeysHolder>(true))
+                _keys.emplace_back(k); // not the row on top
         _shots.clear();
         _shotsAt = -1;
         _tracks.clear();
@@ -274,6 +280,28 @@ void AutoplayBot::AddProps(World& world, std::vector<Candidate>& list) const {
     }
 }
 
+void AutoplayBot::AddKeysAndLocks(std::vector<Candidate>& list, const Vector3& rider) const {
+    auto awake = [](Transform* t) {
+        auto* encounter = InParents<Vantor::EnemiesTrigger>(t);
+        return encounter && encounter->IsActive();
+    };
+    for (auto& ref : _keys) {
+        Vantor::Key* key = ref.get();
+        if (!key || key->Collected() || !Live(key->gameObject()) || !awake(&key->transform())) continue;
+        Vector3 p = key->transform().position();
+        float dist = glm::length(p - rider);
+        if (dist > _discRange * 0.7f) continue;
+        list.push_back({key, &key->transform(), "key", 30 + dist / 40, false, true, p});
+    }
+    for (auto& ref : _doors) {
+        Vantor::LockedDoor* door = ref.get();
+        if (!door || !door->WaitsForHits() || !door->lockMesh || !door->encounter ||
+            !door->encounter->IsActive())
+            continue;
+        list.push_back({door, door->lockMesh.get(), "lock", 40, false, true, door->lockMesh->position()});
+    }
+}
+
 void AutoplayBot::RefreshShots(World& world, double now) {
     // A shot flies slowly for seconds: finding new ones a few frames late costs nothing.
     if (_shotsAt >= 0 && now - _shotsAt < 0.06) return;
@@ -401,6 +429,7 @@ std::optional<BotTap> AutoplayBot::Aim(World& world, const Candidate& c, const V
             continue;
         bool ours = (c.object == enemy && part) || c.object == shot ||
                     (c.isProp && InParents<Vantor::ExplosiveObject>(block.transform) == c.object) ||
+                    (c.isProp && InParents<Vantor::LockedDoor>(block.transform) == c.object) ||
                     (shield && shield->Control() &&
                      InParents<Vantor::Enemy>(&shield->Control()->transform()) == c.object);
         bool otherLive = enemy && part && !enemy->IsDead() && enemy->Active();
@@ -500,6 +529,7 @@ std::optional<BotTap> AutoplayBot::Play(World& world, bool started) {
             list.push_back(c);
         }
     }
+    if (started) AddKeysAndLocks(list, rider);
     // Before the start any tap will do as long as it is not on a button; a target if one is awake.
     auto startTap = [&]() -> std::optional<BotTap> {
         for (float fy : {0.3f, 0.38f, 0.45f, 0.25f}) {

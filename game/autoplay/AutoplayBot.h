@@ -29,6 +29,8 @@ class Player;
 class EnemiesTrigger;
 class EnemyShootable;
 class ExplosiveObject;
+class Key;
+class LockedDoor;
 class Victim;
 } // namespace Vantor
 namespace Korvel {
@@ -98,6 +100,9 @@ private:
     void TrackTargets(Engine::World& world, double now);
     // Barrels beside enemies and ropes over them, for the enemies no disc can reach directly.
     void AddProps(Engine::World& world, std::vector<Candidate>& list) const;
+    // Keys hanging at the encounter the rider stands at, and a lock that waits for hits there:
+    // taken when nothing more urgent is left.
+    void AddKeysAndLocks(std::vector<Candidate>& list, const Engine::Vector3& rider) const;
     Engine::Vector3 Velocity(Engine::Object* o) const;
 
     // Looked up once per level: what a level holds from its start. Shots come and go.
@@ -110,6 +115,8 @@ private:
     std::vector<Engine::Ref<Vantor::Victim>> _victims;
     std::vector<Engine::Ref<Vantor::ExplosiveObject>> _barrels;
     std::vector<Engine::Ref<Engine::Rope>> _ropes;
+    std::vector<Engine::Ref<Vantor::Key>> _keys;
+    std::vector<Engine::Ref<Vantor::LockedDoor>> _doors;
     std::vector<Engine::Ref<Vantor::EnemyShootable>> _shots;
     double _shotsAt = -1;
     // The end screens' offers and gift box views, found once per level outcome.

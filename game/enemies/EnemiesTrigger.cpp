@@ -34,7 +34,7 @@ void EnemiesTrigger::OnDisable() {
 void EnemiesTrigger::OnTriggerCrossed(const GameSignals::SplineTriggerSignal& s) {
     if (s.Trigger != trigger) return;
     _isActive = true;
-    if (_enemies.empty()) {
+    if (_enemies.empty() && _holds.empty()) {
         Log::Info("Trigger Complete");
         float wait = _gameConfig ? _gameConfig->playerVariables.waitTimeBeforeTrigger : 0.0f;
         Invoke("TriggerComplete", wait, [this] { TriggerComplete(); });
@@ -64,8 +64,18 @@ void EnemiesTrigger::RemoveShootable(EnemyShootable* shot) {
 }
 
 void EnemiesTrigger::CheckComplete() {
-    if (_enemies.empty() && _enemyShootables.empty())
+    if (_enemies.empty() && _enemyShootables.empty() && _holds.empty())
         Invoke("TriggerComplete", 1.0f, [this] { TriggerComplete(); });
+}
+
+void EnemiesTrigger::Hold(const Object* by) {
+    if (std::find(_holds.begin(), _holds.end(), by) == _holds.end()) _holds.push_back(by);
+}
+
+void EnemiesTrigger::Release(const Object* by) {
+    if (std::erase(_holds, by) == 0) return;
+    // Released before the rider came: the encounter starts as if nothing had held it.
+    if (_isActive) CheckComplete();
 }
 
 void EnemiesTrigger::TriggerComplete() {

@@ -36,6 +36,11 @@ public:
     void RemoveShootable(EnemyShootable* shot);
     void CheckComplete();
     void TriggerComplete();
+    // Something in the encounter the rider must not ride past yet (a locked door): the encounter
+    // is not complete while anything holds it, and a release lets it complete as usual.
+    void Hold(const Engine::Object* by);
+    void Release(const Engine::Object* by);
+    bool Held() const { return !_holds.empty(); }
 
     int trigger = 0;
     Engine::Event<> onComplete;
@@ -46,6 +51,7 @@ private:
     std::vector<Engine::Ref<Enemy>> _enemies;
     // Compared, never dereferenced: a shot that arrives is destroyed while still listed.
     std::vector<EnemyShootable*> _enemyShootables;
+    std::vector<const Engine::Object*> _holds; // compared, never dereferenced
     bool _isActive = false;
 };
 

@@ -97,8 +97,23 @@ void EnemyShootable::ForceSlice() {
     if (CreatedObjectSliced* visual = _createdObjectSliced.get()) visual->ChangeVisual();
 }
 
-void EnemyShootable::ObjectSliced(GameObject&, GameObject&, GameObject&) {
+void EnemyShootable::ObjectSliced(GameObject&, GameObject& resultNeg, GameObject& resultPos) {
     if (_isActive) Deactivate();
+    // The pieces are copies of the shot as it was when cut. Left so, a shot cut in flight would
+    // go on as two shots whose arrival fails the level, a disc touching a piece would report the
+    // shot cut again, and each piece would carry the shot's blade. They are debris.
+    for (GameObject* piece : {&resultNeg, &resultPos}) {
+        for (EnemyShootable* copy : piece->GetComponentsInChildren<EnemyShootable>(true)) {
+            copy->_isActive = false;
+            copy->_shooter = nullptr;
+            copy->_enemiesTrigger = nullptr;
+            copy->_scaleTween = {};
+            copy->CancelInvoke();
+            Engine::Destroy(copy);
+        }
+        for (SliceKnife* blade : piece->GetComponentsInChildren<SliceKnife>(true))
+            Engine::Destroy(blade);
+    }
 }
 
 } // namespace Vantor

@@ -1,13 +1,45 @@
 #include "game/objects/Keys.h"
 
+#include <algorithm>
+
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/di/Container.h"
+#include "engine/physics/Collider.h"
+#include "game/enemies/EnemiesTrigger.h"
+#include "game/player/Player.h"
+#include "game/weapon/Weapon.h"
 
 namespace Vantor {
 
 using namespace Engine;
+using Korvel::GameSignals;
 
 // ---- Key ----
+
+void Key::OnTriggerEnter(Collider& other) {
+    if (_collected || other.IsDestroying()) return;
+    // A disc in flight, or the rider's pick-up sensor riding through.
+    if (other.GetComponentInParent<Weapon>(true) || other.GetComponent<PlayerSensor>()) Collect();
+}
+
+bool Key::Collect() {
+    if (_collected || !gameObject().scene()) return false;
+    KeysHolder* holder = gameObject().scene()->FindObjectOfType<KeysHolder>();
+    if (!holder || !holder->keysRoot) return false;
+    _collected = true;
+    for (Collider* c : GetComponentsInChildren<Collider>(true))
+        c->SetEnabled(false);
+    // It leaves whatever spun or carried it and heads for the row on top, which moves with the view.
+    transform().SetParent(nullptr, true);
+    Ref<KeysHolder> to(holder);
+    MoveToMovingTarget(holder->keysRoot.get(), [this, to] {
+        if (to) to->AddKey();
+        world().Destroy(&gameObject());
+    });
+    return true;
+}
 
 void Key::MoveToTarget(std::function<void()> onReached) {
     if (onReached) onReached();
@@ -28,6 +60,26 @@ Routine Key::Chase(Ref<Transform> target, std::function<void()> onReached) {
             Math::MoveTowards(transform().position(), target->position(), moveSpeed * Time::deltaTime()));
         co_await NextFrame{};
     }
+    if (onReached) onReached();
+}
+
+void Key::FlyTo(Transform* target, float duration, float endScale, std::function<void()> onReached) {
+    _captureSequence.Kill();
+    StartRoutine(Fly(Ref<Transform>(target), duration, endScale, std::move(onReached)));
+}
+
+Routine Key::Fly(Ref<Transform> target, float duration, float endScale, std::function<void()> onReached) {
+    const Vector3 start = transform().position();
+    const float startScale = transform().localScale().x;
+    for (float t = 0; target && t < duration; t += Time::deltaTime()) {
+        float k = t / std::max(duration, 1e-4f);
+        float eased = k * k * (3 - 2 * k);
+        transform().SetPosition(start + (target->position() - start) * eased);
+        transform().SetLocalScale(Vector3(startScale + (endScale - startScale) * eased));
+        transform().Rotate(Vector3(0, 720.0f * Time::deltaTime(), 0));
+        co_await NextFrame{};
+    }
+    if (target) transform().SetPosition(target->position());
     if (onReached) onReached();
 }
 
@@ -58,17 +110,98 @@ void KeysHolder::RemoveKey() {
 
 bool KeysHolder::HasKey() const { return !_keysOnTop.empty(); }
 
+Key* KeysHolder::LastKey() const { return _keysOnTop.empty() ? nullptr : _keysOnTop.back().get(); }
+
 // ---- LockedDoor ----
+
+void LockedDoor::Inject(Injector& injector) { _signalBus = injector.TryResolve<SignalBus>(); }
+
+void LockedDoor::Start() {
+    if (!encounter) encounter = GetComponentInParent<EnemiesTrigger>(true);
+    _hitsLeft = std::max<int32_t>(lockHits, 1);
+    if (hitsText) hitsText->gameObject().SetActive(false);
+    // The rider may not ride into a shut door: its encounter is not over while the lock holds.
+    if (_locked && encounter) encounter->Hold(this);
+}
+
+void LockedDoor::OnEnable() {
+    if (_signalBus) _signalBus->Subscribe(this, &LockedDoor::OnTriggerCrossed);
+}
+
+void LockedDoor::OnDisable() {
+    if (_signalBus) _signalBus->Unsubscribe(this, &LockedDoor::OnTriggerCrossed);
+}
+
+void LockedDoor::OnTriggerCrossed(const GameSignals::SplineTriggerSignal& signal) {
+    if (!_locked || _keyOnItsWay || !encounter || signal.Trigger != encounter->Trigger()) return;
+    KeysHolder* holder =
+        gameObject().scene() ? gameObject().scene()->FindObjectOfType<KeysHolder>() : nullptr;
+    Key* top = holder ? holder->LastKey() : nullptr;
+    if (!top || !lockMesh) {
+        ShowHits();
+        if (lockMesh) {
+            _punch.Kill(true);
+            _punch = Tween::PunchScale(*lockMesh, Vector3(0.35f), 0.6f, 6, 1).SetTarget(this);
+        }
+        return;
+    }
+    // The key on top leaves the row and flies, in view, from there to the lock.
+    GameObject* flying =
+        world().Instantiate(top->gameObject(), top->transform().position(), top->transform().rotation());
+    flying->transform().SetLocalScale(top->transform().lossyScale());
+    holder->RemoveKey();
+    Key* key = flying->GetComponent<Key>();
+    if (!key) {
+        Unlock(nullptr);
+        return;
+    }
+    _keyOnItsWay = true;
+    Ref<Key> keyRef(key);
+    Ref<LockedDoor> self(this);
+    key->FlyTo(lockMesh.get(), keyFlightTime, 1.0f, [self, keyRef] {
+        if (self) self->Unlock(keyRef.get());
+    });
+}
+
+void LockedDoor::ShowHits() {
+    if (!hitsText) return;
+    hitsText->gameObject().SetActive(_locked);
+    hitsText->SetText(std::to_string(_hitsLeft));
+}
+
+void LockedDoor::HitLock() {
+    if (!_locked || !_canTakeHit) return;
+    _canTakeHit = false;
+    Invoke("HitOn", hitCooldown, [this] { _canTakeHit = true; });
+    _hitsLeft = std::max(_hitsLeft - 1, 0);
+    if (_hitsLeft == 0) {
+        Unlock(nullptr);
+        return;
+    }
+    ShowHits();
+    if (lockMesh) {
+        _punch.Kill(true);
+        _punch = Tween::PunchScale(*lockMesh, Vector3(0.25f), 0.3f, 8, 1).SetTarget(this);
+    }
+}
 
 void LockedDoor::Unlock(Key* key) {
     if (!_locked) return;
     _locked = false;
+    _keyOnItsWay = false;
+    _punch.Kill();
     if (key) world().Destroy(&key->gameObject());
     if (lockMesh) {
         lockMesh->gameObject().SetActive(false);
         if (brokenLockMesh) world().Instantiate(*brokenLockMesh, lockMesh->position(), lockMesh->rotation());
     }
+    if (hitsText) hitsText->gameObject().SetActive(false);
     if (door) Tween::LocalRotate(*door, Vector3(0, 90, 0), 0.5f);
+    if (encounter) encounter->Release(this);
+}
+
+void DoorLock::DoAction() {
+    if (auto* door = GetComponentInParent<LockedDoor>(true)) door->HitLock();
 }
 
 } // namespace Vantor

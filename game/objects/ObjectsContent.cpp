@@ -65,7 +65,13 @@ REGISTER_COMPONENT(KeysHolder) {
 REGISTER_COMPONENT(LockedDoor) {
     fields.Add("door", &LockedDoor::door)
         .Add("lockMesh", &LockedDoor::lockMesh)
-        .Add("brokenLockMesh", &LockedDoor::brokenLockMesh);
+        .Add("brokenLockMesh", &LockedDoor::brokenLockMesh)
+        .Add("encounter", &LockedDoor::encounter)
+        .Add("lockHits", &LockedDoor::lockHits)
+        .Add("hitCooldown", &LockedDoor::hitCooldown)
+        .Add("keyFlightTime", &LockedDoor::keyFlightTime)
+        .Add("hitsText", &LockedDoor::hitsText);
 }
+REGISTER_COMPONENT(DoorLock) {}
 
 } // namespace Vantor

@@ -213,6 +213,25 @@ TEST_P(AudioSourceTest, EnablePlaysOnAwakeAndDisableOrDestroySilences) {
     EXPECT_EQ(device().voiceCount(), 1u);
 }
 
+TEST_P(AudioSourceTest, TheOutputOpensWhenTheFirstSourceIsEnabledNotAtItsFirstSound) {
+    // Opening the output costs milliseconds: at a disc's first bounce that is a dropped frame.
+    auto* go = tw.Create("speaker");
+    go->SetActive(false);
+    auto* source = go->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->clip = HalfSecond();
+    EXPECT_EQ(tw.world().FindSubsystem<AudioDevice>(), nullptr); // a disabled source opens nothing
+    go->SetActive(true);
+    auto* opened = tw.world().FindSubsystem<AudioDevice>();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->IsSilent(), GetParam() == Output::Silent);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(opened->voiceCount(), 0u);
+    source->Play();
+    EXPECT_EQ(&device(), opened); // the first sound uses the device opened at enable
+    EXPECT_TRUE(source->isPlaying());
+}
+
 TEST_P(AudioSourceTest, PlayWithoutAClipOrWithBadSettingsIsHarmless) {
     auto* source = MakeSource(nullptr);
     source->Play();

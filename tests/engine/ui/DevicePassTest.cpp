@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/content/ContentCache.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/platform/window/GameWindow.h"
 #include "engine/render/Camera.h"
@@ -100,6 +101,48 @@ TEST_F(DevicePass, SampleScreenShowsItsFillAndTitleInkOverTheScene) {
         }
     EXPECT_GT(ink, 600) << "the yellow title is drawn in its band";
     EXPECT_LT(inkOutside, 20);
+}
+
+// A picture read from a file holds its pixels on the CPU only while a device needs them: not from
+// load to its first draw, nor once the GPU has its copy. They are made again from the file's bytes,
+// the same as the file's, whenever a device needs them (a new device, the window made again).
+TEST_F(DevicePass, AFilePictureHoldsItsPixelsOnlyUntilTheGpuHasThemAndMakesThemAgainTheSame) {
+    AddCamera({1, 0, 1, 1});
+    Engine::UI::BuildSampleScreen(_tw->world());
+    // The content cache hands out the screen's own background texture for the same path.
+    Engine::ReadContext ctx("test", &_tw->world().GetSubsystem<Engine::ContentCache>());
+    std::shared_ptr<Engine::UI::Sprite> background;
+    ASSERT_TRUE(Engine::ReadValue(Engine::Json("ui/sample/Background.png"), background, ctx));
+    const Engine::UI::Texture& tex = *background->texture;
+    auto png = Engine::ReadPng((Engine::ContentCache::DefaultRoot() / "ui/sample/Background.png").string());
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, kWidth) << "one texel a pixel";
+    ASSERT_EQ(tex.width, png->width);
+    std::vector<uint8_t> bottomRowFirst;
+    for (int y = png->height - 1; y >= 0; --y)
+        bottomRowFirst.insert(bottomRowFirst.end(), png->rgba.begin() + ptrdiff_t(y) * png->width * 4,
+                              png->rgba.begin() + ptrdiff_t(y + 1) * png->width * 4);
+    EXPECT_TRUE(tex.pixels.empty()) << "held from load, before anything drew it";
+
+    Engine::Image img = Frame();
+    EXPECT_TRUE(tex.pixels.empty()) << "the CPU copy outlived the upload";
+    for (auto [x, y] : {std::pair{2, 2}, {135, 10}, {265, 7}})
+        EXPECT_TRUE(Near(img.AtScreen(x, y), png->AtScreen(x, y)))
+            << "the file's picture at " << x << ", " << y;
+    Frame();
+    EXPECT_TRUE(tex.pixels.empty()) << "made again for a frame that needs no upload";
+    EXPECT_TRUE(tex.Pixels() == bottomRowFirst);
+
+    // A new device gets the picture uploaded anew, and the copy goes again.
+    Engine::NullDevice other;
+    _tw->world().GetSubsystem<Engine::RenderSystem>().SetDevice(&other);
+    tex.ReleasePixels();
+    _tw->Step();
+    EXPECT_GT(other.liveTextures(), 0u);
+    EXPECT_TRUE(tex.pixels.empty());
+    EXPECT_TRUE(tex.Pixels() == bottomRowFirst);
+    _tw->world().GetSubsystem<Engine::RenderSystem>().SetDevice(&s_window->device());
+    Frame(); // the interface lets go of the other device before it goes
 }
 
 TEST_F(DevicePass, InterfaceDrawsOnTopOfTheScene) {

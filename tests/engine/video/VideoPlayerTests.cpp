@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <link.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoPlayer.h"
 #include "support/TestWorld.h"
 
@@ -176,6 +180,45 @@ TEST(VideoPlayer, PicturesAreUprightOpaqueRgba) {
     // The title sits just below the middle, white on a dark sky; the top band holds none.
     EXPECT_GT(whiteIn(600, 680), 2000);
     EXPECT_EQ(whiteIn(0, 120), 0);
+}
+
+// Whether a library whose file name holds `part` is mapped into this process.
+bool Mapped(const char* part) {
+    std::pair<const char*, bool> look{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& [part, found] = *static_cast<std::pair<const char*, bool>*>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, part)) found = true;
+            return 0;
+        },
+        &look);
+    return look.second;
+}
+
+TEST(VideoDecoder, TheVideoLibrariesAreMappedOnlyWhileADecoderIsOpen) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the sanitizers the video module stays loaded until exit";
+#endif
+    std::string error;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto first = VideoDecoder::Open(kSplash, error);
+        ASSERT_TRUE(first) << error;
+        auto second = VideoDecoder::Open(kSplash, error);
+        ASSERT_TRUE(second) << error;
+        EXPECT_TRUE(Mapped("libavcodec"));
+        first.reset();
+        EXPECT_TRUE(Mapped("libavcodec")) << "unloaded under an open decoder";
+        // Loaded again after an unload, the module still decodes pictures.
+        double t = -1;
+        ASSERT_TRUE(second->Peek(t));
+        second->Take();
+        VideoFrame frame;
+        EXPECT_TRUE(second->ConvertHeld(frame));
+        EXPECT_EQ(frame.width, second->width());
+        second.reset();
+        EXPECT_FALSE(Mapped("libavcodec")) << "still mapped after the last decoder closed";
+    }
 }
 
 TEST(VideoPlayer, LoopingStartsOverAndReportsEachEnd) {

@@ -5,6 +5,8 @@
 
 #include "EnemyFixture.h"
 #include "engine/core/World.h"
+#include "engine/slicer/SliceKnife.h"
+#include "engine/slicer/SliceSystem.h"
 #include "game/enemies/EnemyMover.h"
 #include "game/enemies/EnemyShootable.h"
 #include "game/enemies/EnemyShooter.h"
@@ -144,6 +146,38 @@ TEST_F(EncounterFixture, AShotAtAHostageKeepsItsSizeAndItsArrivalCutsTheHostage)
     Vector3 slice = hostage->GetEnemySlice()->SliceDirection();
     EXPECT_NEAR(glm::length(slice), 1.0f, 1e-4f);
     EXPECT_LT(slice.z, -0.5f) << "pushed the way the shot flew";
+}
+
+// A disc's sweep may cut a shot while it still flies, before the disc's touch deactivates it. The
+// pieces are copies of the shot as it was then; they must be debris, not two more shots flying on
+// at the hostage with the shot's blade.
+TEST_F(EncounterFixture, AShotCutInFlightFallsApartIntoPiecesThatHarmNobody) {
+    Victim* hostage = MakeHostage("hostage");
+    hostage->transform().SetPosition({2, 0, 6});
+    EnemyShooter* shooter = MakeShooter({2, 0, 14});
+    shooter->shootTarget = EnemyShooter::ShootTarget::Victim;
+    shooter->victimTarget = hostage;
+    shooter->shootableSpeed = 4;
+    // A cut arrives the frame after it is asked for, as in the game, however busy the workers are.
+    tw.world().GetSubsystem<SliceSystem>().SetLockstep(true);
+    tw.Step();
+    Wake();
+    tw.StepSeconds(1.05f);
+    ASSERT_EQ(Shots(tw).size(), 1u);
+    Ref<EnemyShootable> shot = Shots(tw)[0];
+    ASSERT_TRUE(tw.StepUntil(
+        [&] { return SqrDistance(shot->transform().position(), shot->TargetPosition()) < 9; }, 45 * 5));
+    ASSERT_TRUE(shot->IsActive());
+    shot->ForceSlice(); // cut with its own blade, as a sweep cuts it, while it is still live
+    ASSERT_TRUE(tw.StepUntil([&] { return !shot; }, 20)) << "the cut is delivered and the shot goes";
+    tw.Step();
+    for (auto* s : tw.scene().FindObjectsOfType<EnemyShootable>())
+        EXPECT_FALSE(s->IsActive()) << "a piece flies on as a shot";
+    EXPECT_TRUE(tw.scene().FindObjectsOfType<SliceKnife>().empty()) << "a piece keeps the shot's blade";
+    EXPECT_EQ(Count("shotSliced"), 1);
+    EXPECT_EQ(trigger->ShootableCount(), 0u);
+    tw.StepSeconds(4);
+    EXPECT_EQ(Count("fail"), 0) << "nothing reached the hostage";
 }
 
 TEST_F(EncounterFixture, ADestroyedShotCheersItsHostageAtOnceAndCompletesTheEncounterASecondLater) {

@@ -52,7 +52,10 @@ TEST_F(GiftBoxTest, EachVisitAddsItsShareAndTheTenthFillsTheBarExactly) {
         box->MoveToNextLevel();
         EXPECT_EQ(nextLevels, visit) << "one next level per visit";
         world().Destroy(&box->gameObject());
-        _tw->Step();
+        // The next visit is on the next level, once it is live: its load takes as many frames as
+        // the level has objects.
+        ASSERT_TRUE(_tw->StepUntil([&] { return world().ActiveScene().name() == std::to_string(visit + 1); },
+                                   45 * 10));
     }
     // The tenth share reached 1: the first gift item (hand 9) is won, the bar restarts at 0.
     EXPECT_EQ(progress().GiftProgress(), 0.0f);

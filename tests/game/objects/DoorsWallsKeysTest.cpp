@@ -1,8 +1,11 @@
-// Doors open for their own encounter only, walls stand from their level on, keys stack and unlock.
+// Doors open for their own encounter only, walls stand from their level on, keys stack and unlock,
+// a disc takes a hanging key, and a locked door holds its encounter until its lock breaks.
 #include "ObjectsFixture.h"
+#include "engine/content/Resources.h"
 #include "game/enemies/EnemiesTrigger.h"
 #include "game/objects/Doors.h"
 #include "game/objects/Keys.h"
+#include "tests/game/weapon/DiscFixture.h"
 
 using namespace Engine;
 using namespace Vantor;
@@ -146,6 +149,96 @@ TEST(Keys, ALockedDoorOpensOnceAndLeavesItsBrokenLock) {
     EXPECT_FALSE(lock->activeSelf());
     EXPECT_EQ(tw.scene().objectCount(), before) << "the key went, one broken lock came";
     EXPECT_NEAR(door->transform().localEulerAngles().y, 90.0f, 0.1f);
+}
+
+// The shipped key and keys row: a disc through the key sends it to the row once, a second disc
+// along the same way finds nothing, and a key beside the way stays.
+TEST(Keys, ADiscThroughAHangingKeyTakesItToTheRowOnTopOnce) {
+    DiscTest::DiscLevel l(false);
+    auto load = [&](const char* path) {
+        ContentError error;
+        GameObject* prefab = Resources::Load<GameObject>(l.tw.world(), path, &error);
+        EXPECT_NE(prefab, nullptr) << error.Message();
+        return prefab;
+    };
+    GameObject* holderPrefab = load("prefabs/objects/KeysHolder");
+    GameObject* keyPrefab = load("prefabs/objects/Key");
+    ASSERT_TRUE(holderPrefab && keyPrefab);
+    auto* holder =
+        l.tw.world().Instantiate(*holderPrefab, &l.camera->transform())->GetComponent<KeysHolder>();
+    Ref<GameObject> key(l.tw.world().Instantiate(*keyPrefab, Vector3(0, 1, 8), Math::Identity));
+    Ref<GameObject> aside(l.tw.world().Instantiate(*keyPrefab, Vector3(3.5f, 1, 8), Math::Identity));
+    l.tw.Step();
+    for (int throwNo = 0; throwNo < 2; ++throwNo) {
+        Vantor::Weapon* disc = l.Disc({0, 1, 0});
+        l.tw.Step();
+        disc->Shoot({0, 0, 1}, 20);
+        l.tw.StepSeconds(1.5f);
+        EXPECT_EQ(holder->KeyCount(), 1) << "throw " << throwNo;
+    }
+    EXPECT_FALSE(key) << "the taken key flew to the row and went";
+    ASSERT_TRUE(aside);
+    EXPECT_FALSE(aside->GetComponent<Key>()->Collected());
+    Key* top = holder->LastKey();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->transform().IsChildOf(*holder->keysRoot)) << "shown in the row in front of the camera";
+}
+
+// The rider may not ride into a shut door: the encounter holds until the lock is broken, by a key
+// or by `lockHits` disc hits (one per cooldown), and a lock broken before the rider comes lets the
+// encounter play as usual once it does.
+TEST(Keys, ALockedDoorHoldsItsEncounterUntilItsLockBreaks) {
+    ObjectsTest::Level l;
+    int completed = 0;
+    l.bus->Subscribe<GameSignals::EnemiesTriggerCompleteSignal>(
+        &completed, [&](const GameSignals::EnemiesTriggerCompleteSignal&) { ++completed; });
+    l.world().world().BeginActivationBatch();
+    auto* encounter = l.world().CreateWith<EnemiesTrigger>("Trigger");
+    GameObject* doorObject = l.world().Create("Locked Door", &encounter->transform());
+    GameObject* leaf = l.world().Create("Door", &doorObject->transform());
+    GameObject* lock = l.world().Create("Lock", &leaf->transform());
+    auto* door = doorObject->AddComponent<LockedDoor>();
+    door->door = &leaf->transform();
+    door->lockMesh = &lock->transform();
+    auto* doorLock = lock->AddComponent<DoorLock>();
+    l.world().world().EndActivationBatch();
+    encounter->SetTrigger(7);
+    l.world().Step();
+    EXPECT_TRUE(encounter->Held());
+
+    l.bus->Fire(GameSignals::SplineTriggerSignal{7});
+    l.world().StepSeconds(3);
+    EXPECT_EQ(completed, 0) << "no enemy left, but the door is shut";
+    EXPECT_TRUE(door->WaitsForHits()) << "no keys row in this level: nothing comes to the lock";
+    doorLock->DoAction();
+    doorLock->DoAction(); // the same disc again within the cooldown
+    EXPECT_EQ(door->HitsLeft(), 2);
+    l.world().StepSeconds(0.4f);
+    doorLock->DoAction();
+    l.world().StepSeconds(0.4f);
+    EXPECT_TRUE(door->Locked());
+    doorLock->DoAction();
+    EXPECT_FALSE(door->Locked());
+    EXPECT_FALSE(encounter->Held());
+    l.world().StepSeconds(1.1f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_NEAR(leaf->transform().localEulerAngles().y, 90.0f, 0.1f);
+
+    // Broken early, from afar: the encounter still waits for the rider.
+    l.world().world().BeginActivationBatch();
+    auto* later = l.world().CreateWith<EnemiesTrigger>("Later");
+    auto* early = l.world().Create("Early Door", &later->transform())->AddComponent<LockedDoor>();
+    l.world().world().EndActivationBatch();
+    later->SetTrigger(9);
+    l.world().Step();
+    early->Unlock(nullptr);
+    l.world().StepSeconds(2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(later->IsActive());
+    l.bus->Fire(GameSignals::SplineTriggerSignal{9});
+    l.world().StepSeconds(1.5f);
+    EXPECT_EQ(completed, 2);
+    l.bus->UnsubscribeAll(&completed);
 }
 
 } // namespace

@@ -38,9 +38,10 @@ LevelPay Of(int n) {
             if (entry.value("enemy", "") != "Hostage") ++pay.kills;
     std::ifstream scene(kContent / "scenes" / "levels" / (std::to_string(n) + ".json"));
     std::string text((std::istreambuf_iterator<char>(scene)), std::istreambuf_iterator<char>());
-    for (size_t at = text.find("\"CurrencyTag\""); at != std::string::npos;
-         at = text.find("\"CurrencyTag\"", at + 1))
-        ++pay.coins;
+    // A coin is written out in full or as an instance of the coin prefab.
+    for (const char* mark : {"\"CurrencyTag\"", "\"prefabs/pickups/Coin.json\""})
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+            ++pay.coins;
     return pay;
 }
 

@@ -40,6 +40,7 @@
 #include "game/items/GiftBoxUI.h"
 #include "game/persistence/StorageManager.h"
 #include "game/player/PathFollower.h"
+#include "game/player/Player.h"
 #include "game/scoring/EndScreens.h"
 #include "game/scoring/FinalScoreUI.h"
 #include "game/services/RewardedVideoButtonsUI.h"
@@ -335,8 +336,8 @@ TEST_F(LevelScreens, TheHudsRestartButtonLoadsTheLevelAgainAndBringsTheInterface
 // The encounter level won the way a player wins it: taps at the enemies throw discs that cut or
 // knock them down (shooters first), shots in flight are tapped at too, and the ride goes on to
 // the end. The score comes from the real kill signals; the doubling video is watched through the
-// advert stand-in and the next level loads with the currency raised by twice the score. Headless,
-// as a phone's frame would run it, with no pictures.
+// advert stand-in and the next level loads with the currency raised by twice the score and the
+// coins taken on the way. Headless, as a phone's frame would run it, with no pictures.
 // Played on level 2, whose runners a player's taps always beat.
 TEST(EncounterWin, TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWithTheVideo) {
     TempDir data;
@@ -480,6 +481,11 @@ TEST(EncounterWin, TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWithTheVideo)
     ASSERT_TRUE(won) << "the ride reaches the end of the track";
     const int score = storage.CurrentScore();
     EXPECT_GE(score, total * 10) << "every enemy was worth its kill score at least";
+    // The coins on the rail the rider took on its way are paid as they are taken.
+    auto* sensor = scenes.GetActiveScene().FindObjectOfType<Vantor::PlayerSensor>(true);
+    ASSERT_NE(sensor, nullptr);
+    const int coins = sensor->Collected();
+    EXPECT_GT(coins, 0) << "level 2 lays coins along its rail";
     EXPECT_EQ(storage.CurrentEntity(), total) << "every enemy counted";
     auto* win = scenes.GetActiveScene().FindObjectOfType<WinUI>(true);
     ASSERT_NE(win, nullptr);
@@ -518,7 +524,7 @@ TEST(EncounterWin, TheEncounterLevelWonThroughTapsPaysItsScoreTwiceWithTheVideo)
         frames(1);
     EXPECT_NE(scenes.GetActiveScene().handle(), played);
     EXPECT_EQ(storage.CurrentLevel(), 2) << "on to the next level";
-    EXPECT_EQ(storage.Currency(), 2 * score);
+    EXPECT_EQ(storage.Currency(), 2 * score + coins);
 }
 
 } // namespace
