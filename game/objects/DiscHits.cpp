@@ -49,6 +49,7 @@ void Portal::Transport(Weapon* weapon, const Vector3&) {
     _lastTraveller = &weapon->gameObject();
     _lastTransportFrame = frame;
     TransportObject(weapon->gameObject());
+    weapon->RestartSweep();
     // The trail would draw a streak from the entry to the exit.
     if (auto* trail = weapon->GetComponentInChildren<TrailRenderer>(true)) trail->Clear();
 }

@@ -24,8 +24,9 @@ void KnifeSliceableAsync::Start() {
 
 void KnifeSliceableAsync::OnTriggerEnter(Collider& other) {
     // The blade rides on the disc's body: the collider may be one of the disc's child shapes.
+    // A disc not yet thrown carries its blade switched off: brushing past a figure cuts nothing.
     auto* knife = other.GetComponentInParent<SliceKnife>(true);
-    if (!knife) return;
+    if (!knife || !knife->isActiveAndEnabled()) return;
     if (ShowLogs()) DebugLog("KnifeSliceableAsync.OnTriggerEnter: " + other.gameObject().name());
     StartRoutine(SliceCoroutine(knife));
 }

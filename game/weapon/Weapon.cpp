@@ -173,6 +173,8 @@ void Weapon::MarkCut(EnemySlice* slice, const Vector3& at, const Vector3& direct
     slice->SetSliceDirection(direction);
 }
 
+void Weapon::RestartSweep() { _lastCheckPosition = transform().position(); }
+
 void Weapon::CheckRaycastSlice() {
     ++_sweeps;
     Vector3 position = transform().position();

@@ -58,6 +58,9 @@ public:
     void ActiveCollider(Engine::Collider* col);
     void SetLongCollider() { ActiveCollider(longTailCollider.get()); }
     void CheckRaycastSlice();
+    // The disc was moved, not flown (a portal): the next sweep starts where it is now, since one
+    // from where it was would cut whatever lies between the two places.
+    void RestartSweep();
 
     const std::vector<Engine::Ref<Enemy>>& EnemiesSliced() const { return _enemiesSliced; }
     std::vector<Engine::Ref<Enemy>>& EnemiesSliced() override { return _enemiesSliced; }

@@ -1,6 +1,7 @@
 // The disc's flight over real Bullet: reflection off "Floor" with its signal, the hit shape
 // switch a second after a bounce, one more path sweep per launch, the end counted from the first
 // launch, and the weak disc dropping after a solid that is not a floor.
+#include "game/objects/Portal.h"
 #include "game/weapon/KnifeSliceableAsync.h"
 #include "tests/game/weapon/DiscFixture.h"
 
@@ -156,6 +157,69 @@ TEST(DiscFlight, StrongDiscIsHeavyAndKeepsItsDirectionAfterASolid) {
     l.tw.StepSeconds(0.5f);
     EXPECT_FALSE(disc->rigidbody()->useGravity);
     EXPECT_EQ(disc->Direction(), Vector3(0, 0, 1));
+}
+
+// A disc moved by a portal sweeps from where it comes out: a sweep from the entry along the new
+// heading would cut whatever lies between the two portals.
+TEST(DiscFlight, AfterAPortalTheSweepsStartAtTheExit) {
+    Korvel::PlayerVariables pv;
+    pv.discSurviveTime = 10;
+    DiscLevel l(false, pv);
+    Physics::IgnoreLayerCollision(8, 9);
+    auto part = [&](const char* name, Vector3 at) {
+        auto* go = l.tw.Create(name);
+        go->SetLayer(9);
+        go->transform().SetPosition(at);
+        go->AddComponent<BoxCollider>()->size = {1, 1, 1};
+        go->GetComponent<BoxCollider>()->isTrigger = true;
+        return go->AddComponent<Vantor::KnifeSliceableAsync>();
+    };
+    auto portal = [&](const char* name, Vector3 at, float yaw) {
+        auto* go = l.tw.Create(name);
+        go->SetTag("Misc");
+        go->transform().SetPosition(at);
+        go->transform().SetRotation(Math::Euler(0, yaw, 0));
+        auto* c = go->AddComponent<BoxCollider>();
+        c->isTrigger = true;
+        c->size = {2, 2, 0.2f};
+        return go->AddComponent<Vantor::Portal>();
+    };
+    // In at z = 4.5 heading +z, out at x = 30 heading +x.
+    auto* in = portal("Portal A", {0, 1, 4.5f}, 0);
+    auto* out = portal("Portal B", {30, 1, 0}, 90);
+    in->otherPortal = out;
+    out->otherPortal = in;
+    auto* between = part("Between", {15, 1, 0});
+    auto* ahead = part("Ahead", {38, 1, 0});
+    auto* disc = l.Disc({0, 1, 0});
+    l.tw.Step();
+    disc->transform().LookAt({0, 1, 10});
+    disc->Shoot({0, 0, 1}, 20);
+    bool cutAhead = l.tw.StepUntil([&] { return ahead->ForceSliced(); }, 60);
+    const float x = disc->transform().position().x;
+    Physics::ResetSettings();
+    ASSERT_GT(x, 25.0f) << "the disc went through the portal";
+    EXPECT_TRUE(cutAhead) << "the part in its path beyond the exit is found by a sweep";
+    EXPECT_FALSE(between->ForceSliced()) << "nothing between the portals is cut";
+}
+
+// A disc in the hand has its blade off until the throw: a part it touches is not cut.
+TEST(DiscFlight, ADiscNotYetThrownCutsNothingItTouches) {
+    DiscLevel l(false);
+    auto* go = l.tw.Create("Part");
+    go->SetLayer(9);
+    go->transform().SetPosition({0, 1, 0.3f});
+    go->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    go->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* part = go->AddComponent<Vantor::KnifeSliceableAsync>();
+    auto* disc = l.Disc({0, 1, 0});
+    l.tw.Step(10);
+    EXPECT_FALSE(part->Sliced()) << "held";
+    disc->Shoot({0, 0, 1}, 1);
+    disc->transform().SetPosition({0, 1, 3});
+    l.tw.Step(2);
+    disc->transform().SetPosition({0, 1, 0});
+    EXPECT_TRUE(l.tw.StepUntil([&] { return part->Sliced(); }, 20)) << "thrown, the blade cuts what it meets";
 }
 
 } // namespace
