@@ -176,6 +176,14 @@ TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
          {-1, 0, 0, -0.5f},
          false,
          {0.291141987f, -0.789446712f, -0.540379763f, 0.145656407f}},
+        // A sliver cut 1e-5 below the top face is one band thick; cut again almost parallel,
+        // inside that band, its top face and its first cap both lie in the plane, facing
+        // opposite ways with nothing between them.
+        {"tube sliver re-cut inside its own band",
+         "tube",
+         {0, 1, 0, -0.499989986f},
+         true,
+         {-1.62845281e-05f, 1, 3.40415977e-06f, -0.499986589f}},
     };
     auto raw = [](const Vector4& v) {
         Plane p;
