@@ -880,11 +880,15 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     // The weld on the plane. Points within the weld of each other are one, and so are points
     // joined through a chain of such points: welding a cluster by whichever point came first
     // would split it differently depending on the order of the triangles. Vertices on the plane
-    // are one point with every other such vertex within twice epsilon: each may sit anywhere
-    // within epsilon of the plane, so closer ones have no order on it to keep (the section of a
-    // sliver one band thick, a first cut a hair from a face, would otherwise cross itself). A
-    // cluster is named by its oldest point, whose position it takes.
-    const float vertexReach = std::max(weld, 2 * eps);
+    // are one point with every other such vertex within epsilon on it: the section of a sliver
+    // one band thick (a first cut a hair from a face), cut again almost parallel, runs along both
+    // its faces at once, and their corners' order on the plane is noise that made it cross
+    // itself. No wider: an earlier cut left every vertex it kept more than epsilon from its
+    // plane, so the walls of its slivers are taller than that, and a plane crossing such a wall
+    // steeply sees its two ends about that far apart. Merged, the wall would vanish and the faces on
+    // either side of it would meet along one edge four times. A cluster is named by its oldest
+    // point, whose position it takes.
+    const float vertexReach = std::max(weld, eps);
     const size_t spotCount = s.spots.size();
     size_t buckets = 1;
     while (buckets < spotCount)
