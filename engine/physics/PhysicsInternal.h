@@ -147,6 +147,10 @@ public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+    // Bullet's near callback, after a cheap look at whether the two shapes are plainly apart
+    // (PhysicsPairs.cpp).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     bool ghostPass = false;
     // The trigger whose pair cache is being dispatched in the ghost pass.
     const btCollisionObject* currentGhost = nullptr;

@@ -154,6 +154,7 @@ PhysicsImpl::PhysicsImpl(PhysicsWorld& o, World& w) : owner(o), world(w) {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>(pools);
     dispatcher = std::make_unique<PhysicsDispatcher>(config.get());
+    dispatcher->setNearCallback(PhysicsDispatcher::NearCallback);
     broadphase = std::make_unique<btDbvtBroadphase>();
     ghostCallback = std::make_unique<btGhostPairCallback>();
     filter = std::make_unique<PhysicsFilter>();
