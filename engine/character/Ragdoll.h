@@ -1,6 +1,6 @@
 #pragma once
 // A figure's ragdoll: built from a ragdoll file on the bones of the Figure on the same object (a
-// collider and a kinematic body per listed bone, cone-twist joints to the parent body, the sliceable
+// collider and a kinematic body per listed bone, twist-and-swing joints to the parent body, the sliceable
 // layer and tag on every part, a head volume as a trigger). While animated the bodies follow the
 // bones and the ragdoll measures how each one moves; ConvertToRagdoll switches the animation
 // driver off and frees the bodies with the velocities they had, so a running figure falls forward.

@@ -1,6 +1,6 @@
 #pragma once
 // A ragdoll as data: for each bone that gets a body, its collider (a capsule along the bone or a
-// box), its mass and the limits of the cone-twist joint to the nearest ancestor bone with a body;
+// box), its mass and the twist and swing limits of the joint to the nearest ancestor bone with a body;
 // plus the head volume used as the perfect-hit trigger. Sizes are metres for a 1.8 m figure and
 // scale with the figure; a capsule left without a height spans its bone to the first child bone.
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// A ball-and-socket joint with a twist range about `axis` and a swing cone about `swingAxis` and
+// A ball-and-socket joint with a twist range about `axis` and swing ranges about `swingAxis` and
 // the axis normal to both, as ragdoll limbs need. It links the Rigidbody of its own object to
 // `connectedBody` (or to the world when that is empty); the two linked bodies never collide.
 // The joint takes the poses the bodies have when it is created as its rest pose.

@@ -1,6 +1,7 @@
 #pragma once
 // Bullet-side records of the physics world; shared by the files of engine/physics and engine/rope.
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
@@ -122,7 +123,7 @@ inline btTransform BulletPose(const BodyRecord& b, const btTransform& bodyPose) 
 struct JointRecord {
     CharacterJoint* joint = nullptr;
     uint64_t id = 0;
-    std::unique_ptr<btConeTwistConstraint> constraint;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
     // The frames in each rigidbody's own space (not Bullet's, which moves with a body's shift),

@@ -755,13 +755,9 @@ void PhysicsImpl::BuildConstraint(JointRecord& j, BodyRecord* a, BodyRecord* b,
     y = Math::Normalized(y);
     Vector3 z = glm::cross(x, y);
     btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-    // Bullet's twist range is symmetric: centre the frame on the authored range.
     float low = std::min(cj.lowTwistLimit, cj.highTwistLimit),
           high = std::max(cj.lowTwistLimit, cj.highTwistLimit);
-    float mid = 0.5f * (low + high) * Math::Deg2Rad;
-    btMatrix3x3 twist;
-    twist.setEulerZYX(mid, 0, 0);
-    btTransform frameW(basis * twist, ToBt(anchorW));
+    btTransform frameW(basis, ToBt(anchorW));
     btTransform frameA = a->body->getWorldTransform().inverse() * frameW;
     btTransform frameB;
     btRigidBody* bodyB = nullptr;
@@ -776,11 +772,20 @@ void PhysicsImpl::BuildConstraint(JointRecord& j, BodyRecord* a, BodyRecord* b,
         frameB = frameW;
         if (!cj.autoConfigureConnectedAnchor) frameB.setOrigin(ToBt(cj.connectedAnchor));
     }
-    auto c = std::make_unique<btConeTwistConstraint>(*a->body, *bodyB, frameA, frameB);
-    float twistSpan = std::max(0.0f, 0.5f * (high - low)) * Math::Deg2Rad;
-    // Swing about the frame's Y axis (swingAxis) is Bullet's span 2; about Z its span 1.
-    c->setLimit(std::max(0.0f, cj.swing2Limit) * Math::Deg2Rad,
-                std::max(0.0f, cj.swing1Limit) * Math::Deg2Rad, twistSpan, 0.9f, 0.3f, 1.0f);
+    // Twist about X first, then the narrower swing, then the wider one: Euler angles are
+    // ill-formed only where the middle angle nears 90 degrees, which the narrower swing is kept
+    // from. (A cone with very unequal spans, Bullet's cone-twist joint, makes thin limbs jitter
+    // against its limits for ever: pieces never came to rest.)
+    float s1 = std::clamp(cj.swing1Limit, 0.0f, 177.0f) * Math::Deg2Rad,
+          s2 = std::clamp(cj.swing2Limit, 0.0f, 177.0f) * Math::Deg2Rad;
+    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *bodyB, frameA, frameB,
+                                                              s2 <= s1 ? RO_XZY : RO_XYZ);
+    c->setLinearLowerLimit(btVector3(0, 0, 0));
+    c->setLinearUpperLimit(btVector3(0, 0, 0));
+    // Bullet measures B's frame against A's; the limits are authored for the joint's own body
+    // (A) against the one it hangs from, so the twist range turns over.
+    c->setAngularLowerLimit(btVector3(-high * Math::Deg2Rad, -s1, -s2));
+    c->setAngularUpperLimit(btVector3(-low * Math::Deg2Rad, s1, s2));
     if (std::isfinite(cj.breakForce))
         c->setBreakingImpulseThreshold(std::max(0.0f, cj.breakForce) * world.time().fixedDeltaTime);
     j.constraint = std::move(c);

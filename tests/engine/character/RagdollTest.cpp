@@ -114,6 +114,31 @@ TEST(RagdollTest, FreedWithTheMotionItHadFallsAndComesToRestOnTheFloor) {
     EXPECT_EQ(s.figure->transform().position(), root);
 }
 
+// Thin limbs with narrow, unequal swing ranges (a forearm's, a shin's) are where a joint limit
+// can keep a body rocking between its stops for ever; freed figures tumbling over each other must
+// still lie still a few seconds later.
+TEST(RagdollTest, FiguresFreedTumblingOverEachOtherLieStillSecondsLater) {
+    TestWorld tw;
+    GameObject* floor = tw.Create("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    std::vector<Ragdoll*> dolls;
+    for (int i = 0; i < 8; ++i) {
+        GameObject* f = tw.Create("Runner" + std::to_string(i));
+        f->transform().SetPosition({float(i % 4) * 2.0f, 0, float(i / 4) * 2.0f});
+        f->AddComponent<Figure>();
+        dolls.push_back(f->AddComponent<Ragdoll>());
+    }
+    tw.Step();
+    for (size_t i = 0; i < dolls.size(); ++i)
+        dolls[i]->ConvertToRagdoll({0.3f * float(i % 3), 0, 1.0f}, {0, 0.5f, 0});
+    tw.StepSeconds(4.0f);
+    for (Ragdoll* d : dolls)
+        for (Rigidbody* rb : d->Bodies())
+            EXPECT_LT(glm::length(rb->angularVelocity()), 1.0f)
+                << d->gameObject().name() << "/" << rb->name() << " still turns";
+}
+
 TEST(RagdollTest, OneVelocityForEveryBodyAndSleep) {
     Scene s;
     s.tw.Step();
