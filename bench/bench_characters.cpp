@@ -292,7 +292,9 @@ BENCHMARK(BM_Animate60SkinnedFigures)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Animate60FiguresCpuSkinned)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastAmong40FigureRagdolls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AsyncCutMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwentyRagdollsSettlingStep)->Unit(benchmark::kMicrosecond);
+// Three whole drops (150 steps each), so that every run averages the same mix of falling, tumbling
+// and lying still, whatever the machine's speed.
+BENCHMARK(BM_TwentyRagdollsSettlingStep)->Unit(benchmark::kMicrosecond)->Iterations(450);
 BENCHMARK(BM_RaycastAmong40Ragdolls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastAmong40RagdollsOneMoved)->Unit(benchmark::kMicrosecond);
 

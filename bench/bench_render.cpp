@@ -1,7 +1,8 @@
 // A level-sized scene drawn offscreen at a phone's half resolution (540x960) and at the reference
 // resolution (1080x1920): 60 characters of about 2,000 triangles, 200 props and 4 particle
-// systems. Reports frames per second (wall clock, GPU finished every frame), milliseconds of
-// main-thread CPU per frame, draw calls and triangles drawn. The floor run draws the same
+// systems. Reports frames per second as the game presents (swap and go on; `fps`), the same
+// frames each waited for (`serial_fps`, the latency of one frame), milliseconds of main-thread CPU
+// per frame, draw calls and triangles drawn. The floor run draws the same
 // triangles as one mesh in one draw call with the same toon shader: what the rasteriser itself
 // allows, to compare the level run against. It bakes exactly what the level run draws (the
 // renderers the camera does not cull), so both runs shade the same triangles. The props stand under a
@@ -170,6 +171,7 @@ void Report(benchmark::State& state, double wall, double cpu, size_t sceneTriang
     state.counters["particles"] = double(ParticleCount(world));
     state.counters["scene_triangles"] = double(sceneTriangles);
     state.counters["drawn_triangles"] = double(dev.stats().triangles);
+    state.counters["mesh_draws"] = double(dev.stats().meshDraws);
     state.counters["draw_calls"] = double(dev.stats().meshDraws + dev.stats().dynamicDraws);
 }
 
@@ -204,19 +206,37 @@ void RenderOnGl(benchmark::State& state, Run run) {
             window->Present();
         }
         window->device().Finish();
+        // Throughput, as the game presents: swap and go on, never wait for the rasteriser, so it
+        // may shade one frame while the next is being submitted. The wait for the last frame is
+        // counted, so the figure is frames finished per second.
         double wall = 0, cpu = 0, all = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = ThreadCpuSeconds(), a0 = ProcessCpuSeconds();
         for (auto _ : state) {
-            auto t0 = std::chrono::steady_clock::now();
-            double c0 = ThreadCpuSeconds(), a0 = ProcessCpuSeconds();
+            window->BeginFrame();
+            world.Step(1.0f / 60);
+            window->Present();
+        }
+        window->device().Finish();
+        cpu = ThreadCpuSeconds() - c0;
+        all = ProcessCpuSeconds() - a0;
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        // Latency: the same frames, each waited for before the next begins.
+        constexpr int kSerialFrames = 60;
+        auto s0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSerialFrames; ++i) {
             window->BeginFrame();
             world.Step(1.0f / 60);
             window->Present();
             window->device().Finish();
-            cpu += ThreadCpuSeconds() - c0;
-            all += ProcessCpuSeconds() - a0;
-            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
+        double serial = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+        state.counters["serial_fps"] = kSerialFrames / serial;
+        state.counters["serial_ms_per_frame"] = serial / kSerialFrames * 1000.0;
         Report(state, wall, cpu, tris, window->device(), world);
+        // What the GL driver was given: mesh draws of small meshes alike share calls.
+        state.counters["draw_calls"] =
+            double(window->device().meshDrawCalls() + window->device().stats().dynamicDraws);
         state.counters["all_threads_cpu_ms_per_frame"] = all / double(state.iterations()) * 1000.0;
     }
 }

@@ -35,7 +35,7 @@ Bounds Collider::bounds() const {
     if (rec->object)
         pose = rec->object->getWorldTransform();
     else if (rec->body && rec->body->body)
-        pose = rec->body->body->getWorldTransform() * rec->offset;
+        pose = BodyPose(*rec->body) * rec->offset;
     else
         return {};
     btVector3 mn, mx;
@@ -131,13 +131,13 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
 
 Vector3 Rigidbody::position() const {
     if (_record && _record->hasMovePosition) return _record->movePosition;
-    if (auto* r = Ensure()) return FromBt(r->body->getWorldTransform().getOrigin());
+    if (auto* r = Ensure()) return FromBt(BodyPose(*r).getOrigin());
     return transform().position();
 }
 
 Quaternion Rigidbody::rotation() const {
     if (_record && _record->hasMoveRotation) return _record->moveRotation;
-    if (auto* r = Ensure()) return FromBt(r->body->getWorldTransform().getRotation());
+    if (auto* r = Ensure()) return FromBt(BodyPose(*r).getRotation());
     return transform().rotation();
 }
 

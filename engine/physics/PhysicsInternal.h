@@ -78,7 +78,21 @@ struct BodyRecord {
     std::vector<ColliderRecord*> triggers;
     bool shapeDirty = true;
     bool direct = false;
+    // A body whose one part sits on its own object off the origin (a ragdoll bone's capsule) is
+    // kept by Bullet at that part's centre, with the part as its shape and no compound around it:
+    // Bullet's pose is the rigidbody's times `shift`. The rigidbody's transform stays where the
+    // scene (an animation) puts it; the centre of mass is the part's centre.
+    bool centred = false;
+    btTransform shift = btTransform::getIdentity();
+    btTransform shiftInverse = btTransform::getIdentity();
+    uint32_t shiftVersion = 0; // counts changes of `shift`, for the joints built on the old one
     bool inWorld = false;
+    // Joints in Bullet's list that hold this body, counted by each sync. A kinematic body with no
+    // solid part and none of those (an animated figure's bone while its parts are triggers) has
+    // nothing to touch or hold: it stays out of Bullet, which would otherwise refresh its box and
+    // its motion every step. Its pose is still kept, for the joints and triggers built on it.
+    int liveJoints = 0;
+    bool Parked() const { return kinematic && solids.empty() && liveJoints == 0; }
     // What Bullet has been given.
     float mass = -1;
     bool kinematic = false;
@@ -97,12 +111,27 @@ struct BodyRecord {
     Quaternion moveRotation{1, 0, 0, 0};
 };
 
+// The rigidbody's pose from Bullet's, and Bullet's from the rigidbody's.
+inline btTransform BodyPose(const BodyRecord& b) {
+    return b.centred ? b.body->getWorldTransform() * b.shiftInverse : b.body->getWorldTransform();
+}
+inline btTransform BulletPose(const BodyRecord& b, const btTransform& bodyPose) {
+    return b.centred ? bodyPose * b.shift : bodyPose;
+}
+
 struct JointRecord {
     CharacterJoint* joint = nullptr;
     uint64_t id = 0;
     std::unique_ptr<btConeTwistConstraint> constraint;
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
+    // The frames in each rigidbody's own space (not Bullet's, which moves with a body's shift),
+    // and the shifts the constraint was last given them for.
+    btTransform frameA = btTransform::getIdentity(), frameB = btTransform::getIdentity();
+    uint32_t shiftA = 0, shiftB = 0;
+    // Out of Bullet's list while both ends are kinematic: there is nothing to solve, yet Bullet
+    // would sort and scan it every step. The constraint keeps its frames for when a body is freed.
+    bool inWorld = false;
     // The body on the joint's own object, looked up again only when bodies come or go.
     Ref<Rigidbody> own;
     bool ownResolved = false;
@@ -118,6 +147,10 @@ public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+    // Bullet's near callback, after a cheap look at whether the two shapes are plainly apart
+    // (PhysicsPairs.cpp).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     bool ghostPass = false;
     // The trigger whose pair cache is being dispatched in the ghost pass.
     const btCollisionObject* currentGhost = nullptr;
@@ -268,6 +301,7 @@ struct PhysicsImpl {
     void RemoveSolid(BodyRecord& b, ColliderRecord& c);
     void DestroyColliderObject(ColliderRecord& c);
     void SyncJoint(JointRecord& j);
+    void BuildConstraint(JointRecord& j, BodyRecord* a, BodyRecord* b, const std::array<float, 20>& params);
     void DestroyConstraint(JointRecord& j);
     BodyRecord* EnsureBody(BodyRecord& b);
     btTransform ColliderWorldPose(const Collider& c) const;

@@ -168,13 +168,15 @@ void PhysicsImpl::AfterInternalStep() {
     // Triggers ride on their bodies' new poses before their overlaps are tested.
     for (auto& c : colliders) {
         if (!c->isGhost() || !c->body || !c->body->body || c->body->kinematic) continue;
-        c->object->setWorldTransform(c->body->body->getWorldTransform() * c->offset);
+        c->object->setWorldTransform(BodyPose(*c->body) * c->offset);
         dynamics->updateSingleAabb(c->object.get());
     }
     dispatcher->ghostPass = true;
     for (auto& c : colliders) {
         if (!c->isGhost()) continue;
         auto* ghost = static_cast<btPairCachingGhostObject*>(c->object.get());
+        // Most triggers (an animated crowd's parts) overlap nothing: no dispatch for them.
+        if (ghost->getOverlappingPairCache()->getNumOverlappingPairs() == 0) continue;
         dispatcher->currentGhost = ghost;
         dispatcher->dispatchAllCollisionPairs(ghost->getOverlappingPairCache(), dynamics->getDispatchInfo(),
                                               dispatcher.get());
@@ -251,7 +253,7 @@ void PhysicsImpl::WriteBack() {
     bool any = false;
     for (auto& b : bodies) {
         if (!b->body || !b->inWorld || b->kinematic || !b->body->isActive()) continue;
-        const btTransform& pose = b->body->getWorldTransform();
+        const btTransform pose = BodyPose(*b);
         b->rb->transform().SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         // Queries after the step see where the body went: its broadphase box follows before the
         // next query, or the next step refreshes it anyway.
@@ -283,7 +285,7 @@ btVector3 PhysicsImpl::RefineNormal(const btVector3& n, const btCollisionObject*
         if (rec->object)
             pose = rec->object->getWorldTransform();
         else if (rec->body && rec->body->body)
-            pose = rec->body->body->getWorldTransform() * rec->offset;
+            pose = BodyPose(*rec->body) * rec->offset;
         else
             return false;
         const btMatrix3x3& r = pose.getBasis();

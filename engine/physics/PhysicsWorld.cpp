@@ -154,6 +154,7 @@ PhysicsImpl::PhysicsImpl(PhysicsWorld& o, World& w) : owner(o), world(w) {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>(pools);
     dispatcher = std::make_unique<PhysicsDispatcher>(config.get());
+    dispatcher->setNearCallback(PhysicsDispatcher::NearCallback);
     broadphase = std::make_unique<btDbvtBroadphase>();
     ghostCallback = std::make_unique<btGhostPairCallback>();
     filter = std::make_unique<PhysicsFilter>();
@@ -230,7 +231,7 @@ void PhysicsImpl::DetachCollider(ColliderRecord& c) {
 }
 
 void PhysicsImpl::AddBodyToWorld(BodyRecord& b) {
-    if (b.inWorld || !b.body) return;
+    if (b.inWorld || !b.body || b.Parked()) return;
     if (b.kinematic)
         dynamics->addRigidBody(b.body.get(), kGroupKinematic, kGroupAll & ~(kGroupStatic | kGroupKinematic));
     else
@@ -246,7 +247,8 @@ void PhysicsImpl::RemoveBodyFromWorld(BodyRecord& b) {
 
 void PhysicsImpl::DestroyConstraint(JointRecord& j) {
     if (!j.constraint) return;
-    dynamics->removeConstraint(j.constraint.get());
+    if (j.inWorld) dynamics->removeConstraint(j.constraint.get());
+    j.inWorld = false;
     j.constraint.reset();
     j.a = j.b = nullptr;
 }
@@ -517,7 +519,7 @@ void PhysicsImpl::SyncBodyPose(BodyRecord& b) {
     Rigidbody& rb = *b.rb;
     Transform& t = rb.transform();
     if (t.version() == b.seenVersion) return;
-    btTransform pose = ToBt(t.position(), t.rotation());
+    btTransform pose = BulletPose(b, ToBt(t.position(), t.rotation()));
     b.body->setWorldTransform(pose);
     if (!rb.isKinematic) {
         // Moved by hand: a teleport, keeping its velocity.
@@ -643,9 +645,13 @@ void PhysicsImpl::RebuildBodyShape(BodyRecord& b) {
     for (auto* s : b.solids)
         s->offset = inv * ColliderWorldPose(*s->collider);
     bool direct = b.solids.size() == 1 && NearIdentity(b.solids[0]->offset);
+    // One part on the body's own object, off its origin: Bullet holds the body at the part's centre
+    // instead of wrapping the part in a compound (a part on a child object may move under the body
+    // every frame, which a compound follows without rebuilding the body).
+    bool centred = !direct && b.solids.size() == 1 && b.solids[0]->tf == &t;
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
     btCollisionShape* shape = compound.get();
-    if (direct)
+    if (direct || centred)
         shape = b.solids[0]->shape.shape.get();
     else
         for (auto* s : b.solids)
@@ -654,7 +660,20 @@ void PhysicsImpl::RebuildBodyShape(BodyRecord& b) {
     RemoveBodyFromWorld(b);
     b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
-    b.direct = direct;
+    b.direct = direct || centred;
+    const btTransform shift = centred ? b.solids[0]->offset : btTransform::getIdentity();
+    if (centred != b.centred || !NearlyEqual(shift, b.shift)) {
+        // The velocity stays that of the centre of mass, wherever the centre now is (as when a
+        // copy takes over its original's motion).
+        const btTransform pose = BodyPose(b);
+        b.centred = centred;
+        b.shift = shift;
+        b.shiftInverse = shift.inverse();
+        ++b.shiftVersion;
+        const btTransform moved = BulletPose(b, pose);
+        b.body->setWorldTransform(moved);
+        b.body->setInterpolationWorldTransform(moved);
+    }
     UpdateMass(b);
     ConfigureCcd(b);
     if (wasIn) AddBodyToWorld(b);
@@ -695,8 +714,32 @@ void PhysicsImpl::SyncJoint(JointRecord& j) {
                                     cj.breakTorque,
                                     float(cj.autoConfigureConnectedAnchor),
                                     float(cj.enableCollision)};
-    if (j.constraint && j.a == a && j.b == b && params == j.built) return;
+    if (!(j.constraint && j.a == a && j.b == b && params == j.built)) BuildConstraint(j, a, b, params);
+    if (!j.constraint) return;
+    // A body given a new centre since: the frames stay where they were on the rigidbodies.
+    if (j.shiftA != a->shiftVersion || (b && j.shiftB != b->shiftVersion)) {
+        j.shiftA = a->shiftVersion;
+        j.shiftB = b ? b->shiftVersion : 0;
+        j.constraint->setFrames(a->shiftInverse * j.frameA, b ? b->shiftInverse * j.frameB : j.frameB);
+    }
+    const bool idle = a->kinematic && (!b || b->kinematic);
+    if (!idle) {
+        ++a->liveJoints;
+        if (b) ++b->liveJoints;
+    }
+    if (idle == !j.inWorld) return;
+    if (idle)
+        dynamics->removeConstraint(j.constraint.get());
+    else
+        dynamics->addConstraint(j.constraint.get(), !cj.enableCollision);
+    j.inWorld = !idle;
+}
+
+void PhysicsImpl::BuildConstraint(JointRecord& j, BodyRecord* a, BodyRecord* b,
+                                  const std::array<float, 20>& params) {
     DestroyConstraint(j);
+    CharacterJoint& cj = *j.joint;
+    Rigidbody* rbB = cj.connectedBody.get();
 
     Transform& ta = cj.transform();
     Vector3 anchorW = ta.TransformPoint(cj.anchor);
@@ -737,11 +780,15 @@ void PhysicsImpl::SyncJoint(JointRecord& j) {
                 std::max(0.0f, cj.swing1Limit) * Math::Deg2Rad, twistSpan, 0.9f, 0.3f, 1.0f);
     if (std::isfinite(cj.breakForce))
         c->setBreakingImpulseThreshold(std::max(0.0f, cj.breakForce) * world.time().fixedDeltaTime);
-    dynamics->addConstraint(c.get(), !cj.enableCollision);
     j.constraint = std::move(c);
     j.a = a;
     j.b = b;
     j.built = params;
+    j.frameA = a->shift * frameA;
+    j.frameB = b ? b->shift * frameB : frameB;
+    j.shiftA = a->shiftVersion;
+    j.shiftB = b ? b->shiftVersion : 0;
+    j.inWorld = false; // SyncJoint adds it unless both ends are kinematic
 }
 
 BodyRecord* PhysicsImpl::EnsureBody(BodyRecord& b) {
@@ -809,8 +856,17 @@ void PhysicsImpl::Sync() {
         if (b->shapeDirty) RebuildBodyShape(*b);
     for (auto& b : bodies)
         SyncBodyPose(*b);
+    for (auto& b : bodies)
+        b->liveJoints = 0;
     for (auto& j : joints)
         SyncJoint(*j);
+    for (auto& b : bodies) {
+        if (!b->body || b->inWorld == !b->Parked()) continue;
+        if (b->inWorld)
+            RemoveBodyFromWorld(*b);
+        else
+            AddBodyToWorld(*b);
+    }
     structureDirty = false;
     movesPending = false;
     syncedChanges = Transform::changeCount();

@@ -47,7 +47,7 @@ void RenderQueue::AddDynamic(const Material* material, const PropertyBlock* bloc
     _pendingVCount = _pendingICount = 0;
 }
 
-void RenderQueue::Draw(GraphicsDevice& device) {
+void RenderQueue::Draw(GraphicsDevice& device, const Material* sky) {
     // Ties keep the order of submission; std::sort with the index as the last key does that
     // without the scratch buffer a stable sort allocates every frame.
     for (size_t i = 0; i < _items.size(); ++i)
@@ -63,6 +63,10 @@ void RenderQueue::Draw(GraphicsDevice& device) {
         return a.order < b.order;
     });
     for (auto& it : _items) {
+        if (sky && it.material && it.material->blend != BlendMode::Opaque) {
+            device.DrawSky(*sky);
+            sky = nullptr;
+        }
         if (it.dynamic) {
             DynamicDraw d;
             d.vertices = _vertices.data() + it.vStart;
@@ -76,6 +80,7 @@ void RenderQueue::Draw(GraphicsDevice& device) {
             device.DrawMesh(it.mesh);
         }
     }
+    if (sky) device.DrawSky(*sky);
 }
 
 } // namespace Engine

@@ -34,7 +34,10 @@ public:
     // Submits the most recent reservation as one draw.
     void AddDynamic(const Material* material, const PropertyBlock* block, float depth);
 
-    void Draw(GraphicsDevice& device);
+    // `sky`, when given, is drawn after the opaque items and before the first blended one: it then
+    // shades only what they left uncovered (it stays behind them by depth), and blended items
+    // still lie over it.
+    void Draw(GraphicsDevice& device, const Material* sky = nullptr);
     size_t itemCount() const { return _items.size(); }
 
 private:

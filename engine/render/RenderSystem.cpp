@@ -91,8 +91,8 @@ void RenderSystem::Render() {
             r->Collect(_queue);
         }
         dev.BeginCamera(view.state, lighting);
-        if (cam->clearFlags == CameraClearFlags::Skybox && _settings.skybox) dev.DrawSky(*_settings.skybox);
-        _queue.Draw(dev);
+        const bool sky = cam->clearFlags == CameraClearFlags::Skybox && _settings.skybox;
+        _queue.Draw(dev, sky ? _settings.skybox.get() : nullptr);
         dev.EndCamera();
         _framePasses.clear();
         cam->gameObject().AppendComponents(_framePasses);

@@ -206,6 +206,13 @@ struct MeshCutter::Scratch {
     std::vector<Vector2> cap2d;
     std::vector<uint32_t> segments;
     std::vector<std::array<uint32_t, 3>> planeEdges; // (from, to, key order) of in-plane edges
+    // Faces lying in the plane: routed once all of them are known (see the routing pass).
+    struct FlatFace {
+        uint32_t sub, first; // sub-mesh and first index
+        int8_t facing;       // +1 along the normal, -1 against it, 0 across it (a wall in the band)
+        bool along;          // its normal's side of the plane
+    };
+    std::vector<FlatFace> flatFaces;
     std::vector<uint32_t> capTris;
     // Splitting in-plane edges at the points on them: the edges' end points sorted by u, the
     // points found on one edge with their place along it, and the flat triangles that close the
@@ -594,6 +601,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     s.cap2d.clear();
     s.segments.clear();
     s.planeEdges.clear();
+    s.flatFaces.clear();
     s.edgeTable.Begin();
 
     const float* dist = s.dist.data();
@@ -766,17 +774,10 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 routeP(tv[0], tv[1], tv[2]);
                 break;
             case Kind::Coplanar: {
-                // A face lying in the plane bounds the solid behind it.
-                Vector3 fn = glm::cross(C[tv[1]] - C[tv[0]], C[tv[2]] - C[tv[0]]);
-                if (glm::dot(fn, N) > 0) {
-                    routeN(tv[0], tv[1], tv[2]);
-                    uint32_t p0 = onPoint(tv[0]), p1 = onPoint(tv[1]), p2 = onPoint(tv[2]);
-                    s.planeEdges.push_back({p1, p0, 0});
-                    s.planeEdges.push_back({p2, p1, 0});
-                    s.planeEdges.push_back({p0, p2, 0});
-                } else {
-                    routeP(tv[0], tv[1], tv[2]);
-                }
+                const Vector3 fn = glm::cross(C[tv[1]] - C[tv[0]], C[tv[2]] - C[tv[0]]);
+                const float along = glm::dot(fn, N);
+                const int8_t facing = along * along > 0.25f * glm::dot(fn, fn) ? (along > 0 ? 1 : -1) : 0;
+                s.flatFaces.push_back({uint32_t(si), uint32_t(i), facing, along > 0});
                 break;
             }
             case Kind::SplitLone: {
@@ -843,16 +844,51 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         negative.submeshes[si].assign(firstN, wn);
         positive.submeshes[si].assign(firstP, wp);
     }
+    // A face lying in the plane bounds the solid behind it, so it goes with that half, and the
+    // half's cap leaves out the ground the face covers. Faces facing both ways are different:
+    // they are a layer of no thickness in the band (a sliver of an earlier cut, whose cap lies
+    // on the face it was cut a hair from), with nothing behind either face. Split by their
+    // facing, each half would get a face with nothing behind it, closed only by a cap facing
+    // the wrong way; kept together on one side they close each other, and the cap on the other
+    // side is the section of what is really below the plane.
+    if (!s.flatFaces.empty()) {
+        bool along = false, against = false;
+        for (const auto& f : s.flatFaces) {
+            along |= f.facing > 0;
+            against |= f.facing < 0;
+        }
+        const bool layer = along && against;
+        for (const auto& f : s.flatFaces) {
+            const uint32_t* tv = mesh.submeshes[f.sub].data() + f.first;
+            if (f.along && !layer) {
+                std::vector<uint32_t>& out = negative.submeshes[f.sub];
+                const uint32_t x = mapN(tv[0]), y = mapN(tv[1]), z = mapN(tv[2]);
+                out.insert(out.end(), {x, y, z});
+                const uint32_t p0 = onPoint(tv[0]), p1 = onPoint(tv[1]), p2 = onPoint(tv[2]);
+                s.planeEdges.push_back({p1, p0, 0});
+                s.planeEdges.push_back({p2, p1, 0});
+                s.planeEdges.push_back({p0, p2, 0});
+            } else {
+                std::vector<uint32_t>& out = positive.submeshes[f.sub];
+                const uint32_t x = mapP(tv[0]), y = mapP(tv[1]), z = mapP(tv[2]);
+                out.insert(out.end(), {x, y, z});
+            }
+        }
+    }
     _stats.splitTriangles = splits;
 
     // The weld on the plane. Points within the weld of each other are one, and so are points
     // joined through a chain of such points: welding a cluster by whichever point came first
     // would split it differently depending on the order of the triangles. Vertices on the plane
-    // are one point with every other such vertex within twice epsilon: each may sit anywhere
-    // within epsilon of the plane, so closer ones have no order on it to keep (the section of a
-    // sliver one band thick, a first cut a hair from a face, would otherwise cross itself). A
-    // cluster is named by its oldest point, whose position it takes.
-    const float vertexReach = std::max(weld, 2 * eps);
+    // are one point with every other such vertex within epsilon on it: the section of a sliver
+    // one band thick (a first cut a hair from a face), cut again almost parallel, runs along both
+    // its faces at once, and their corners' order on the plane is noise that made it cross
+    // itself. No wider: an earlier cut left every vertex it kept more than epsilon from its
+    // plane, so the walls of its slivers are taller than that, and a plane crossing such a wall
+    // steeply sees its two ends about that far apart. Merged, the wall would vanish and the faces on
+    // either side of it would meet along one edge four times. A cluster is named by its oldest
+    // point, whose position it takes.
+    const float vertexReach = std::max(weld, eps);
     const size_t spotCount = s.spots.size();
     size_t buckets = 1;
     while (buckets < spotCount)

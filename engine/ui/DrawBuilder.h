@@ -21,10 +21,12 @@ public:
     void AddShape(const ShapeMesh& m, const Rect& r, const Sprite* sprite, const Color& c);
     // A glyph: quad corners in local units, uv in atlas pixels. `snap` puts the quad on whole pixels.
     void AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uvMaxPx, const Color& c, bool snap);
-    // Geometry this builder made for an element earlier (vertices in screen pixels, uv in atlas
-    // pixels when `atlas`; indices from 0), appended as it was.
-    void AppendCached(const std::shared_ptr<const Texture>& texture, bool atlas, const std::vector<Vertex>& v,
+    // Geometry this builder made for an element earlier, in its final form (vertices in screen
+    // pixels, uv normalised; indices from 0), appended as it was.
+    void AppendCached(const std::shared_ptr<const Texture>& texture, const std::vector<Vertex>& v,
                       const std::vector<uint32_t>& indices);
+    // What Finish does to the atlas vertices, for a copy of them: atlas pixels to 0..1.
+    static void NormaliseAtlasCoordinates(std::vector<Vertex>& v, const Texture& atlas);
     // Turns the atlas coordinates into normalised ones; call once after the last element.
     void Finish();
     const std::shared_ptr<const Texture>& atlas() const { return _atlas; }
@@ -42,6 +44,8 @@ private:
     Vector2 _white;
     std::vector<std::pair<size_t, size_t>> _ownRanges;
     std::vector<std::pair<size_t, size_t>>* _ranges = &_ownRanges;
+    Color _packedColor{-1, -1, -1, -1};
+    Vertex _packed{};
 };
 
 // Packs a colour into vertex bytes, clamped to 0..1.

@@ -81,6 +81,19 @@ void PackColor(const Color& c, Vertex& v) {
     v.a = b(c.a);
 }
 
+namespace {
+// std::round without the library call (it showed in the profile of glyph placement); the same
+// result for |x| < 2^23, and every float beyond is whole already.
+float RoundHalfAway(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    float r = static_cast<float>(static_cast<int32_t>(x));
+    float f = x - r;
+    if (f >= 0.5f) return r + 1;
+    if (f <= -0.5f) return r - 1;
+    return r;
+}
+} // namespace
+
 DrawBuilder::DrawBuilder(DrawList& list, std::shared_ptr<const Texture> atlas, Vector2 whiteTexel)
     : _list(list), _atlas(std::move(atlas)), _white(whiteTexel) {}
 
@@ -101,10 +114,10 @@ void DrawBuilder::NoteAtlasVertices(size_t first, size_t last) {
         ranges.emplace_back(first, last);
 }
 
-void DrawBuilder::AppendCached(const std::shared_ptr<const Texture>& texture, bool atlas,
-                               const std::vector<Vertex>& v, const std::vector<uint32_t>& indices) {
+void DrawBuilder::AppendCached(const std::shared_ptr<const Texture>& texture, const std::vector<Vertex>& v,
+                               const std::vector<uint32_t>& indices) {
     if (indices.empty()) return;
-    Use(texture, atlas);
+    Use(texture, texture == _atlas);
     size_t first = _list.vertices.size();
     _list.vertices.insert(_list.vertices.end(), v.begin(), v.end());
     size_t firstIndex = _list.indices.size();
@@ -114,7 +127,6 @@ void DrawBuilder::AppendCached(const std::shared_ptr<const Texture>& texture, bo
     for (uint32_t i : indices)
         *idx++ = base + i;
     _list.commands.back().indexCount += static_cast<uint32_t>(indices.size());
-    if (atlas) NoteAtlasVertices(first, _list.vertices.size());
 }
 
 void DrawBuilder::AddShape(const ShapeMesh& m, const Rect& r, const Sprite* sprite, const Color& c) {
@@ -167,15 +179,19 @@ void DrawBuilder::AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uv
     Vector2 p3 = matrix.Apply({min.x, max.y});
     if (snap) {
         // Axis-aligned at raster scale: move the quad to whole pixels so texels map 1:1.
-        Vector2 shift = glm::round(p3) - p3;
+        Vector2 shift = Vector2(RoundHalfAway(p3.x), RoundHalfAway(p3.y)) - p3;
         p0 += shift;
         p1 += shift;
         p2 += shift;
         p3 += shift;
     }
     size_t first = _list.vertices.size();
-    Vertex v;
-    PackColor(c, v);
+    // A label's glyphs share one colour: pack it once.
+    if (!(c == _packedColor)) {
+        PackColor(c, _packed);
+        _packedColor = c;
+    }
+    const Vertex& v = _packed;
     _list.vertices.resize(first + 4);
     Vertex* dst = _list.vertices.data() + first;
     const Vector2 pos[4] = {p0, p1, p2, p3};
@@ -192,6 +208,12 @@ void DrawBuilder::AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uv
     _list.indices.insert(_list.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     _list.commands.back().indexCount += 6;
     NoteAtlasVertices(first, _list.vertices.size());
+}
+
+void DrawBuilder::NormaliseAtlasCoordinates(std::vector<Vertex>& v, const Texture& atlas) {
+    Vector2 inv{1.0f / static_cast<float>(atlas.width), 1.0f / static_cast<float>(atlas.height)};
+    for (Vertex& x : v)
+        x.uv *= inv;
 }
 
 void DrawBuilder::Finish() {

@@ -214,9 +214,17 @@ float Font::Advance(uint32_t glyph) {
 
 float Font::Kerning(uint32_t left, uint32_t right) {
     if (!_hasKerning || left == 0 || right == 0) return 0;
+    const float em = static_cast<float>(_impl->face->units_per_EM);
+    int16_t* slot = nullptr;
+    if (left < kKerningGlyphs && right < kKerningGlyphs) {
+        if (_kerningDirect.empty()) _kerningDirect.assign(kKerningGlyphs * kKerningGlyphs, kKerningUnknown);
+        slot = &_kerningDirect[left * kKerningGlyphs + right];
+        if (*slot != kKerningUnknown) return static_cast<float>(*slot) / em;
+    }
     FT_Vector k{0, 0};
-    if (FT_Get_Kerning(_impl->face, left, right, FT_KERNING_UNSCALED, &k) != 0) return 0;
-    return static_cast<float>(k.x) / static_cast<float>(_impl->face->units_per_EM);
+    if (FT_Get_Kerning(_impl->face, left, right, FT_KERNING_UNSCALED, &k) != 0) k.x = 0;
+    if (slot && k.x > INT16_MIN && k.x <= INT16_MAX) *slot = static_cast<int16_t>(k.x);
+    return static_cast<float>(k.x) / em;
 }
 
 bool Font::Rasterize(uint32_t glyph, int pixelSize, Bitmap& out) {
@@ -262,6 +270,7 @@ void GlyphAtlas::Reset() {
         for (int x = 0; x < 3; ++x)
             _texture->pixels[static_cast<size_t>(y) * _texture->width + x] = 255;
     _entries.clear();
+    std::fill(_recent.begin(), _recent.end(), Recent{});
     _shelfX = 4;
     _shelfY = 0;
     _shelfHeight = 3;
@@ -311,8 +320,13 @@ bool GlyphAtlas::Place(int w, int h, int& x, int& y) {
 const GlyphAtlas::Entry& GlyphAtlas::Get(Font& font, uint32_t glyph, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 255);
     uint64_t key = (font.id() << 40) | (static_cast<uint64_t>(pixelSize) << 32) | glyph;
+    Recent& recent = _recent[(key ^ (key >> 29) ^ (key >> 40)) % kRecent];
+    if (recent.key == key) return *recent.entry;
     auto it = _entries.find(key);
-    if (it != _entries.end()) return it->second;
+    if (it != _entries.end()) {
+        recent = {key, &it->second};
+        return it->second;
+    }
     Entry e;
     Font::Bitmap bm;
     if (font.Rasterize(glyph, pixelSize, bm) && bm.width > 0 && bm.height > 0) {
@@ -377,10 +391,19 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
 
 TextLayout LayoutText(Font& font, std::string_view utf8, float fontSize, float maxWidth, float lineSpacing) {
     TextLayout out;
+    LayoutText(out, font, utf8, fontSize, maxWidth, lineSpacing);
+    return out;
+}
+
+void LayoutText(TextLayout& out, Font& font, std::string_view utf8, float fontSize, float maxWidth,
+                float lineSpacing) {
+    out.glyphs.clear();
+    out.lines.clear();
+    out.width = out.height = 0;
     out.fontSize = fontSize;
     static thread_local std::vector<uint32_t> cps;
     DecodeUtf8(utf8, cps);
-    if (cps.empty()) return out;
+    if (cps.empty()) return;
     const float lineHeight = font.lineHeight() * fontSize * lineSpacing;
     const float ascent = font.ascender() * fontSize;
     const bool wrap = maxWidth > 0;
@@ -464,7 +487,6 @@ TextLayout LayoutText(Font& font, std::string_view utf8, float fontSize, float m
     }
     emit(line.size());
     out.height = lineHeight * static_cast<float>(out.lines.size());
-    return out;
 }
 
 } // namespace Engine::UI

@@ -3,6 +3,7 @@
 // text layout in resolution-independent units (advances and kerning from the font's design units,
 // so a text measures the same on every screen), and one shared glyph atlas: a single-channel CPU
 // image that grows as glyphs are rasterised at the pixel sizes the screen needs.
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,6 +69,11 @@ private:
     float _advanceDirect[kDirectGlyphs];
     bool _directReady = false;
     bool _hasKerning = false;
+    // Kerning of pairs of the first glyphs in font units, filled as pairs are asked for (a
+    // FreeType lookup per character pair showed in the profile of labels that change).
+    static constexpr uint32_t kKerningGlyphs = 256;
+    static constexpr int16_t kKerningUnknown = INT16_MIN;
+    std::vector<int16_t> _kerningDirect;
 };
 
 // Shared by every text; white block at its origin for untextured shapes.
@@ -95,6 +101,14 @@ private:
 
     std::shared_ptr<Texture> _texture;
     std::unordered_map<uint64_t, Entry> _entries;
+    // The last glyphs asked for, by a hash of their key, in front of the map: every glyph of a
+    // changing label is looked up every frame.
+    struct Recent {
+        uint64_t key = ~0ull;
+        const Entry* entry = nullptr; // in _entries, whose nodes stay put
+    };
+    static constexpr size_t kRecent = 1024;
+    std::vector<Recent> _recent = std::vector<Recent>(kRecent);
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     uint64_t _generation = 1;
 };
@@ -123,6 +137,9 @@ struct TextLayout {
 // maxWidth > 0, and at every '\n'. Invalid UTF-8 shows as U+FFFD.
 TextLayout LayoutText(Font& font, std::string_view utf8, float fontSize, float maxWidth,
                       float lineSpacing = 1);
+// The same into `out`, keeping its lists' storage.
+void LayoutText(TextLayout& out, Font& font, std::string_view utf8, float fontSize, float maxWidth,
+                float lineSpacing = 1);
 void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out);
 
 } // namespace Engine::UI

@@ -10,20 +10,6 @@ Text::Text(const Text& o)
 
 Font* Text::resolvedFont() const { return font ? font.get() : Font::Default().get(); }
 
-Text::Key Text::CurrentKey(const Rect& r) const {
-    Key k;
-    k.text = text;
-    k.font = resolvedFont();
-    k.fontSize = fontSize;
-    k.lineSpacing = lineSpacing;
-    k.minSize = minSize;
-    k.maxSize = maxSize;
-    k.box = r.size();
-    k.wrap = wrap;
-    k.bestFit = bestFit;
-    return k;
-}
-
 bool Text::KeyIsCurrent(const Rect& r) const {
     return _key.text == text && _key.font == resolvedFont() && _key.fontSize == fontSize &&
            _key.lineSpacing == lineSpacing && _key.minSize == minSize && _key.maxSize == maxSize &&
@@ -31,7 +17,7 @@ bool Text::KeyIsCurrent(const Rect& r) const {
 }
 
 void Text::Relayout(const Key& k) {
-    _key = k;
+    if (&k != &_key) _key = k;
     _hasLayout = true;
     _atlasEntries.clear();
     _atlasPixelSize = 0;
@@ -42,7 +28,7 @@ void Text::Relayout(const Key& k) {
     }
     float maxW = k.wrap ? std::max(k.box.x, 1e-3f) : 0;
     if (!k.bestFit) {
-        _layout = LayoutText(*f, k.text, k.fontSize, maxW, k.lineSpacing);
+        LayoutText(_layout, *f, k.text, k.fontSize, maxW, k.lineSpacing);
         return;
     }
     // The largest whole size that fits: binary search, since taller text never fits better.
@@ -67,7 +53,19 @@ void Text::Relayout(const Key& k) {
 
 const TextLayout& Text::layout() {
     const Rect r = rectTransform().rect();
-    if (!_hasLayout || !KeyIsCurrent(r)) Relayout(CurrentKey(r));
+    if (!_hasLayout || !KeyIsCurrent(r)) {
+        // In place: a label that changes every frame keeps its key's and layout's storage.
+        _key.text = text;
+        _key.font = resolvedFont();
+        _key.fontSize = fontSize;
+        _key.lineSpacing = lineSpacing;
+        _key.minSize = minSize;
+        _key.maxSize = maxSize;
+        _key.box = r.size();
+        _key.wrap = wrap;
+        _key.bestFit = bestFit;
+        Relayout(_key);
+    }
     return _layout;
 }
 

@@ -62,8 +62,8 @@ private:
         bool wrap = false, bestFit = false;
         bool operator==(const Key&) const = default;
     };
-    Key CurrentKey(const Rect& r) const;
-    // Whether _key is what CurrentKey(r) would give, without copying the text.
+    // Whether _key holds the current text and settings for a box of r's size, without copying
+    // the text.
     bool KeyIsCurrent(const Rect& r) const;
     void Relayout(const Key& k);
 

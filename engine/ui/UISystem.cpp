@@ -149,6 +149,16 @@ void UISystem::Layout() {
 
 const DrawList& UISystem::BuildDrawList() {
     Layout();
+    GlyphAtlas& atlas = GlyphAtlas::Shared();
+    const int atlasWidth = atlas.texture()->width, atlasHeight = atlas.texture()->height;
+    BuildList();
+    // Kept geometry went in normalised for the atlas as it was; if a new glyph grew it on the
+    // way, build again against the grown atlas (which now holds every glyph).
+    if (atlas.texture()->width != atlasWidth || atlas.texture()->height != atlasHeight) BuildList();
+    return _list;
+}
+
+void UISystem::BuildList() {
     _list.Clear();
     _list.screenWidth = Screen::width();
     _list.screenHeight = Screen::height();
@@ -169,7 +179,6 @@ const DrawList& UISystem::BuildDrawList() {
         if (e.shine) e.shine->Populate(b, e.local, e.alpha);
     }
     b.Finish();
-    return _list;
 }
 
 void UISystem::DrawGraphic(DrawBuilder& b, Graphic& g, const Element& e, const Color& c,
@@ -180,9 +189,11 @@ void UISystem::DrawGraphic(DrawBuilder& b, Graphic& g, const Element& e, const C
         return;
     }
     Output& out = _outputs[&g];
+    const Texture& atlasTexture = *b.atlas();
     if (out.valid && out.key == key && out.atlasGeneration == atlasGeneration && out.matrix == e.matrix &&
-        out.local == e.local && out.color == c) {
-        b.AppendCached(out.texture, out.atlas, out.vertices, out.indices);
+        out.local == e.local && out.color == c &&
+        (!out.atlas || (out.atlasWidth == atlasTexture.width && out.atlasHeight == atlasTexture.height))) {
+        b.AppendCached(out.texture, out.vertices, out.indices);
         return;
     }
     size_t v0 = _list.vertices.size(), i0 = _list.indices.size(), c0 = _list.commands.size();
@@ -208,6 +219,10 @@ void UISystem::DrawGraphic(DrawBuilder& b, Graphic& g, const Element& e, const C
     if (out.indices.capacity() < in && !out.indices.empty())
         out.indices.reserve(std::max(in, out.indices.capacity() * 2));
     out.vertices.assign(_list.vertices.begin() + std::ptrdiff_t(v0), _list.vertices.end());
+    out.atlasWidth = atlasTexture.width;
+    out.atlasHeight = atlasTexture.height;
+    // Its atlas coordinates are still in atlas pixels until the builder finishes.
+    if (out.atlas) DrawBuilder::NormaliseAtlasCoordinates(out.vertices, atlasTexture);
     out.indices.resize(in);
     for (size_t i = i0; i < _list.indices.size(); ++i)
         out.indices[i - i0] = _list.indices[i] - static_cast<uint32_t>(v0);

@@ -106,6 +106,8 @@ private:
         bool blocks = true;
     };
     void Visit(RectTransform& rt, int parent, const Affine2& parentMatrix, Inherited st);
+    // The draw list of the laid-out elements.
+    void BuildList();
     void DrawGraphic(class DrawBuilder& b, Graphic& g, const Element& e, const Color& c,
                      uint64_t atlasGeneration);
     bool CastLaidOut(Vector2 p, RaycastResult& top, std::vector<RaycastResult>* all) const;
@@ -123,6 +125,8 @@ private:
         std::shared_ptr<const Texture> texture;
         bool atlas = false;
         bool valid = false;
+        // Kept in their final form: atlas texture coordinates normalised for an atlas this size.
+        int atlasWidth = 0, atlasHeight = 0;
         std::vector<Vertex> vertices;
         std::vector<uint32_t> indices;
     };

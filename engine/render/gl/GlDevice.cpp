@@ -12,6 +12,13 @@
 
 namespace Engine::Gl {
 
+struct GlDevice::MeshVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
 struct GlDevice::Program {
     struct Uniform {
         GLint location = -1;
@@ -48,6 +55,9 @@ struct GlDevice::GpuMesh {
     bool skinned = false;
     bool white = true;                                 // no vertex colours: every vertex is white
     std::vector<std::pair<uint32_t, uint32_t>> ranges; // first index, index count per sub-mesh
+    // Small meshes keep what they uploaded, to be moved into shared draws (see DrawMesh).
+    std::vector<MeshVertex> cpuVertices;
+    std::vector<uint32_t> cpuIndices;
     ~GpuMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -58,12 +68,6 @@ struct GlDevice::GpuMesh {
 
 namespace {
 
-struct MeshVertex {
-    float position[3];
-    float normal[3];
-    float uv[2];
-    uint8_t color[4];
-};
 struct SkinVertex {
     uint8_t index[4];
     float weight[4];
@@ -78,6 +82,20 @@ struct Packed2D {
     float uv[2];
     uint8_t color[4];
 };
+
+// Meshes up to this size are moved to world space on the CPU to share draw calls; one shared
+// call holds up to kBatchVertices vertices.
+constexpr size_t kBatchMeshVertices = 1024;
+constexpr size_t kBatchVertices = 65536;
+
+// The cofactor matrix is the inverse transpose up to a scale, which the shader's normalize
+// removes: three cross products instead of an inverse. A mirroring matrix flips it.
+glm::mat3 NormalMatrix(const Matrix4& model) {
+    glm::mat3 m(model);
+    glm::mat3 cof(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+    if (glm::dot(m[0], cof[0]) < 0) cof = -cof;
+    return cof;
+}
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Math::Clamp01(v) * 255.0f)); }
 void PackColor(const Color& c, uint8_t out[4]) {
@@ -177,6 +195,7 @@ GlDevice::GlDevice() {
 GlDevice::~GlDevice() {
     for (void* fence : _frameFences)
         glDeleteSync(static_cast<GLsync>(fence));
+    _batch.items.clear();
     _meshes.clear();
     for (auto& [h, t] : _textures)
         glDeleteTextures(1, &t.id);
@@ -186,6 +205,7 @@ GlDevice::~GlDevice() {
     glDeleteTextures(5, textures);
     GLuint fbos[] = {_fbo, _fboB, _fboColor};
     glDeleteFramebuffers(3, fbos);
+    _batchSlots.clear();
     GLuint vaos[] = {_emptyVao, _dynVao, _vao2D};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {_dynVbo, _dynEbo, _vbo2D};
@@ -492,7 +512,10 @@ void GlDevice::EnsureScratch() {
 
 void GlDevice::BeginFrame(int width, int height) {
     if (!_ok) return;
+    FlushBatch();
     _stats.ResetFrame();
+    _meshDrawCalls = 0;
+    _nextBatchSlot = 0;
     ++_stats.frames;
     if (++_frameCount % 240 == 0) PurgeMeshes();
     _outlinesPending = false;
@@ -512,6 +535,7 @@ void GlDevice::BeginFrame(int width, int height) {
 
 void GlDevice::BeginCamera(const CameraState& camera, const FrameLighting& lighting) {
     if (!_ok) return;
+    FlushBatch();
     // Outlines are composed with the depth and near/far of the camera that drew them.
     ResolveOutlinesInFrame();
     _camera = camera;
@@ -540,6 +564,7 @@ void GlDevice::BeginCamera(const CameraState& camera, const FrameLighting& light
 
 void GlDevice::DrawSky(const Material& sky) {
     if (!_ok) return;
+    FlushBatch();
     Program* p = ProgramFor("Skybox");
     if (!p) return;
     UseProgram(*p);
@@ -547,7 +572,8 @@ void GlDevice::DrawSky(const Material& sky) {
     const PropertySet* sets[1] = {&sky};
     ApplyProperties(*p, sets, 1);
     SetBlend(BlendMode::Opaque);
-    SetDepth(false, false);
+    // At the far plane, behind whatever opaque surface was drawn before it.
+    SetDepth(true, false);
     SetCull(0);
     SetOutlineTarget(false);
     glBindVertexArray(_emptyVao);
@@ -637,6 +663,12 @@ GlDevice::GpuMesh* GlDevice::MeshFor(const MeshPtr& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
+    g.cpuVertices.clear();
+    g.cpuIndices.clear();
+    if (!g.skinned && verts.size() <= kBatchMeshVertices) {
+        g.cpuVertices = std::move(verts);
+        g.cpuIndices = std::move(indices);
+    }
     ++_stats.meshUploads;
     return &g;
 }
@@ -688,23 +720,46 @@ void GlDevice::DrawMesh(const MeshDraw& d) {
     if (!p) return;
     auto [first, count] = g->ranges[d.submesh];
     if (count == 0) return;
-    UseProgram(*p);
-    ApplyFrameUniforms(*p);
+    ++_stats.meshDraws;
+    _stats.triangles += count / 3;
     const PropertySet* sets[3] = {&mat, d.blocks[0], d.blocks[1]};
-    ApplyProperties(*p, sets, 3);
-    if (skinned) {
-        if (GLint l = p->Loc("u_Bones[0]"); l >= 0)
-            glUniformMatrix4fv(l, d.boneCount, GL_FALSE, &d.bones[0][0][0]);
-        ++_stats.skinnedDraws;
-        _stats.boneMatrixUploads += uint64_t(d.boneCount);
+    // A mirroring matrix turns the triangles' winding: such draws keep their own call.
+    const bool mergeable = !skinned && !g->cpuVertices.empty() && glm::determinant(glm::mat3(d.model)) > 0 &&
+                           p->Loc("u_Model") >= 0;
+    if (mergeable) {
+        Batch& b = _batch;
+        bool same = b.program == p && b.vertices + g->cpuVertices.size() <= kBatchVertices;
+        for (int i = 0; i < 3 && same; ++i)
+            same = b.sets[i] == sets[i];
+        if (!same) {
+            FlushBatch();
+            b.program = p;
+            b.material = &mat;
+            std::copy(std::begin(sets), std::end(sets), b.sets);
+        }
+        b.items.push_back({g, d.submesh, d.model});
+        b.vertices += g->cpuVertices.size();
+        return;
     }
-    if (GLint l = p->Loc("u_Model"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, &d.model[0][0]);
-    if (GLint l = p->Loc("u_NormalMatrix"); l >= 0) {
-        // The cofactor matrix is the inverse transpose up to a scale, which the shader's normalize
-        // removes: three cross products instead of an inverse. A mirroring matrix flips it.
-        glm::mat3 m(d.model);
-        glm::mat3 cof(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
-        if (glm::dot(m[0], cof[0]) < 0) cof = -cof;
+    FlushBatch();
+    SubmitMesh(*p, sets, mat, d.model, skinned ? &d : nullptr, g->vao, first, count);
+}
+
+void GlDevice::SubmitMesh(Program& p, const PropertySet* const* sets, const Material& mat,
+                          const Matrix4& model, const MeshDraw* skin, unsigned vao, uint32_t first,
+                          uint32_t count) {
+    UseProgram(p);
+    ApplyFrameUniforms(p);
+    ApplyProperties(p, sets, 3);
+    if (skin) {
+        if (GLint l = p.Loc("u_Bones[0]"); l >= 0)
+            glUniformMatrix4fv(l, skin->boneCount, GL_FALSE, &skin->bones[0][0][0]);
+        ++_stats.skinnedDraws;
+        _stats.boneMatrixUploads += uint64_t(skin->boneCount);
+    }
+    if (GLint l = p.Loc("u_Model"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, &model[0][0]);
+    if (GLint l = p.Loc("u_NormalMatrix"); l >= 0) {
+        glm::mat3 cof = NormalMatrix(model);
         glUniformMatrix3fv(l, 1, GL_FALSE, &cof[0][0]);
     }
     bool opaque = mat.blend == BlendMode::Opaque;
@@ -714,12 +769,109 @@ void GlDevice::DrawMesh(const MeshDraw& d) {
     // Opaque surfaces say what outline they carry (none, for shaders without one); blended ones
     // leave the outlines of what is behind them alone.
     SetOutlineTarget(opaque);
-    if (opaque && p->Loc("u_OutlineScale") >= 0) _outlinesPending = true;
-    glBindVertexArray(g->vao);
+    if (opaque && p.Loc("u_OutlineScale") >= 0) _outlinesPending = true;
+    glBindVertexArray(vao);
     glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                    (void*)(uintptr_t(first) * sizeof(uint32_t)));
-    ++_stats.meshDraws;
-    _stats.triangles += count / 3;
+    ++_meshDrawCalls;
+}
+
+GlDevice::BatchSlot::~BatchSlot() {
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ebo) glDeleteBuffers(1, &ebo);
+}
+
+void GlDevice::FillBatchSlot(BatchSlot& slot) {
+    const Batch& b = _batch;
+    _batchVertices.resize(b.vertices);
+    _batchIndices.clear();
+    slot.key.clear();
+    MeshVertex* out = _batchVertices.data();
+    uint32_t base = 0;
+    for (const BatchItem& it : b.items) {
+        slot.key.push_back({it.mesh, it.mesh->version, it.submesh, it.model});
+        const glm::mat3 nm = NormalMatrix(it.model);
+        const glm::mat3 m3(it.model);
+        const Vector3 t(it.model[3]);
+        for (const MeshVertex& v : it.mesh->cpuVertices) {
+            Vector3 p = m3 * Vector3(v.position[0], v.position[1], v.position[2]) + t;
+            Vector3 n = nm * Vector3(v.normal[0], v.normal[1], v.normal[2]);
+            std::memcpy(out->position, &p[0], sizeof out->position);
+            std::memcpy(out->normal, &n[0], sizeof out->normal);
+            std::memcpy(out->uv, v.uv, sizeof out->uv);
+            std::memcpy(out->color, v.color, sizeof out->color);
+            ++out;
+        }
+        auto [first, count] = it.mesh->ranges[it.submesh];
+        const uint32_t* src = it.mesh->cpuIndices.data() + first;
+        for (uint32_t i = 0; i < count; ++i)
+            _batchIndices.push_back(src[i] + base);
+        base += uint32_t(it.mesh->cpuVertices.size());
+    }
+    if (!slot.vao) {
+        glGenVertexArrays(1, &slot.vao);
+        glGenBuffers(1, &slot.vbo);
+        glGenBuffers(1, &slot.ebo);
+        glBindVertexArray(slot.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, normal));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, color));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot.ebo);
+    }
+    glBindVertexArray(slot.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
+    const size_t vBytes = _batchVertices.size() * sizeof(MeshVertex);
+    if (vBytes > slot.vboBytes) {
+        slot.vboBytes = std::max(vBytes, slot.vboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(slot.vboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vBytes), _batchVertices.data());
+    const size_t iBytes = _batchIndices.size() * sizeof(uint32_t);
+    if (iBytes > slot.eboBytes) {
+        slot.eboBytes = std::max(iBytes, slot.eboBytes * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(slot.eboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(iBytes), _batchIndices.data());
+    slot.indexCount = uint32_t(_batchIndices.size());
+}
+
+void GlDevice::FlushBatch() {
+    Batch& b = _batch;
+    // Drawing the batch may upload a texture, which flushes: that finds it under way.
+    if (b.items.empty() || b.flushing) return;
+    b.flushing = true;
+    const Material& mat = *b.material;
+    if (b.items.size() == 1) {
+        const BatchItem& it = b.items.front();
+        auto [first, count] = it.mesh->ranges[it.submesh];
+        SubmitMesh(*b.program, b.sets, mat, it.model, nullptr, it.mesh->vao, first, count);
+    } else {
+        if (_nextBatchSlot == _batchSlots.size()) _batchSlots.push_back(std::make_unique<BatchSlot>());
+        BatchSlot& slot = *_batchSlots[_nextBatchSlot++];
+        bool same = slot.key.size() == b.items.size();
+        for (size_t i = 0; i < b.items.size() && same; ++i) {
+            const BatchItem& it = b.items[i];
+            const BatchKey& k = slot.key[i];
+            same = k.mesh == it.mesh && k.version == it.mesh->version && k.submesh == it.submesh &&
+                   k.model == it.model;
+        }
+        if (!same) FillBatchSlot(slot);
+        SubmitMesh(*b.program, b.sets, mat, Matrix4(1), nullptr, slot.vao, 0, slot.indexCount);
+    }
+    b.items.clear();
+    b.vertices = 0;
+    b.program = nullptr;
+    b.flushing = false;
 }
 
 void GlDevice::ResolveOutlinesInFrame() {
@@ -743,6 +895,7 @@ void GlDevice::ResolveOutlinesInFrame() {
 
 void GlDevice::DrawDynamic(const DynamicDraw& d) {
     if (!_ok || !d.material || d.indexCount == 0) return;
+    FlushBatch();
     Program* p = ProgramFor(ProgramNameFor(d.material->shader()));
     if (!p || p->Loc("u_Model") >= 0) p = ProgramFor("Particles"); // mesh shaders need mesh vertices
     if (!p) return;
@@ -774,10 +927,11 @@ void GlDevice::DrawDynamic(const DynamicDraw& d) {
     _stats.triangles += d.indexCount / 3;
 }
 
-void GlDevice::EndCamera() {}
+void GlDevice::EndCamera() { FlushBatch(); }
 
 void GlDevice::ApplyScreenPass(const Material& material) {
     if (!_ok) return;
+    FlushBatch();
     Program* p = ProgramFor(material.shader());
     if (!p || material.shader().rfind("Screen/", 0) != 0) return;
     ResolveOutlinesInFrame(); // the pass works on the picture with its outlines
@@ -808,6 +962,7 @@ void GlDevice::ApplyScreenPass(const Material& material) {
 
 void GlDevice::Draw2D(const Vertex2D* vertices, size_t count, TextureHandle texture, const Rect* clip) {
     if (!_ok || !vertices || count < 3) return;
+    FlushBatch();
     count -= count % 3;
     Program* p = ProgramFor("UI2D");
     if (!p) return;
@@ -847,6 +1002,7 @@ void GlDevice::Draw2D(const Vertex2D* vertices, size_t count, TextureHandle text
 TextureHandle GlDevice::CreateTexture(int width, int height, TextureFormat format, const void* pixels,
                                       bool filter) {
     if (!_ok || width <= 0 || height <= 0) return 0;
+    FlushBatch();
     GLuint id = 0;
     glGenTextures(1, &id);
     ForgetTextureBindings();
@@ -875,6 +1031,7 @@ TextureHandle GlDevice::CreateTexture(int width, int height, TextureFormat forma
 }
 
 void GlDevice::UpdateTexture(TextureHandle texture, int x, int y, int w, int h, const void* pixels) {
+    FlushBatch();
     auto it = _textures.find(texture);
     if (it == _textures.end() || !pixels || w <= 0 || h <= 0) return;
     auto& t = it->second;
@@ -895,6 +1052,7 @@ void GlDevice::UpdateTexture(TextureHandle texture, int x, int y, int w, int h, 
 }
 
 void GlDevice::DestroyTexture(TextureHandle texture) {
+    FlushBatch();
     auto it = _textures.find(texture);
     if (it == _textures.end()) return;
     glDeleteTextures(1, &it->second.id);
@@ -943,6 +1101,7 @@ TextureHandle GlDevice::TextureFor(const TexturePtr& texture) {
 Image GlDevice::ReadPixels() {
     Image img;
     if (!_ok || !_fbo) return img;
+    FlushBatch();
     img.width = _width;
     img.height = _height;
     std::vector<uint8_t> raw(size_t(_width) * _height * 4);
@@ -963,6 +1122,7 @@ Image GlDevice::ReadPixels() {
 
 void GlDevice::Present(int drawableW, int drawableH, const Rect& target) {
     if (!_ok || !_fbo) return;
+    FlushBatch();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
     glDisable(GL_SCISSOR_TEST);
@@ -1001,6 +1161,7 @@ bool GlDevice::ComposeOutlines(unsigned target, int x, int y, int w, int h) {
 }
 
 void GlDevice::Finish() {
+    FlushBatch();
     if (_ok) glFinish();
 }
 

@@ -57,9 +57,13 @@ public:
     void FrameSubmitted();
     // Frames handed over whose drawing the GPU has not finished (tests).
     int framesInFlight() const;
+    // Draw calls this frame's mesh draws took: small meshes under the same program and
+    // properties share one (stats().meshDraws counts the draws asked for).
+    uint64_t meshDrawCalls() const { return _meshDrawCalls; }
 
     struct Program;
     struct GpuMesh;
+    struct MeshVertex;
 
 private:
     Program* ProgramFor(const std::string& shader);
@@ -86,6 +90,14 @@ private:
     void BindTexture(int unit, unsigned id);
     void ForgetTextureBindings();
     void PurgeMeshes();
+    // One mesh draw call with its program, properties and state; `skin` for skinned draws.
+    void SubmitMesh(Program& p, const PropertySet* const* sets, const Material& mat, const Matrix4& model,
+                    const MeshDraw* skin, unsigned vao, uint32_t first, uint32_t count);
+    // Draws the mesh draws held back to share one call (see DrawMesh). Every other drawing call
+    // and state change flushes first, so the picture keeps the order it was asked for.
+    void FlushBatch();
+    struct BatchSlot;
+    void FillBatchSlot(BatchSlot& slot);
 
     bool _ok = false;
     bool _es = false;
@@ -130,6 +142,43 @@ private:
                                   ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     uint64_t _frameCount = 0;
     std::vector<void*> _frameFences; // GLsync of each frame handed over and not seen finished
+    uint64_t _meshDrawCalls = 0;
+
+    // Consecutive draws of small meshes under the same program and properties: drawn as one
+    // call, their vertices moved to world space on the CPU. On a software rasteriser each call
+    // costs more than moving a few hundred vertices.
+    struct BatchItem {
+        const GpuMesh* mesh = nullptr;
+        int submesh = 0;
+        Matrix4 model{1};
+    };
+    struct Batch {
+        Program* program = nullptr;
+        const Material* material = nullptr;
+        const PropertySet* sets[3] = {nullptr, nullptr, nullptr};
+        std::vector<BatchItem> items;
+        size_t vertices = 0;
+        bool flushing = false;
+    } _batch;
+    // The shared calls of a frame, in order, keep their world-space vertices: a call of the same
+    // draws as in the frame before (meshes, versions and matrices) is drawn again as it is.
+    struct BatchKey {
+        const GpuMesh* mesh = nullptr;
+        uint64_t version = 0;
+        int submesh = 0;
+        Matrix4 model{1};
+    };
+    struct BatchSlot {
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        size_t vboBytes = 0, eboBytes = 0;
+        uint32_t indexCount = 0;
+        std::vector<BatchKey> key;
+        ~BatchSlot();
+    };
+    std::vector<std::unique_ptr<BatchSlot>> _batchSlots;
+    size_t _nextBatchSlot = 0;
+    std::vector<MeshVertex> _batchVertices;
+    std::vector<uint32_t> _batchIndices;
 };
 
 } // namespace Engine::Gl

@@ -9,15 +9,17 @@ namespace {
 #define DR_FOG                                                                                               \
     "uniform vec4 u_FogColor;\n"                                                                             \
     "uniform vec4 u_FogParams; // start, end, density, mode: 0 off, 1 linear, 2 exp, 3 exp2\n"               \
-    "vec3 ApplyFog(vec3 c, float d) {\n"                                                                     \
+    "// How much of a surface at distance d shows through the fog (1: all of it).\n"                         \
+    "float FogFactor(float d) {\n"                                                                           \
     "    float f = 1.0;\n"                                                                                   \
     "    if (u_FogParams.w > 2.5) { float k = u_FogParams.z * d; f = exp(-k * k); }\n"                       \
     "    else if (u_FogParams.w > 1.5) { f = exp(-u_FogParams.z * d); }\n"                                   \
     "    else if (u_FogParams.w > 0.5) {\n"                                                                  \
     "        f = clamp((u_FogParams.y - d) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);\n"         \
     "    }\n"                                                                                                \
-    "    return mix(u_FogColor.rgb, c, f);\n"                                                                \
-    "}\n"
+    "    return f;\n"                                                                                        \
+    "}\n"                                                                                                    \
+    "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"
 
 // Distance from the camera in 1/256 m steps, 0 kept for "nothing drawn here".
 #define DR_DEPTH_CODE "uint DepthCode(float d) { return uint(clamp(d * 256.0, 1.0, 65535.0)); }\n"
@@ -110,7 +112,8 @@ void main() {
     float d = distance(v_World, u_CameraPos);
     float px = _Outline * u_OutlineScale * gl_FragCoord.w;
     bool visible = _OutlineColor.a > 0.001 && _Outline > 1e-6;
-    vec3 oc = clamp(ApplyFog(_OutlineColor.rgb, d), 0.0, 1.0);
+    float fog = FogFactor(d); // once for the surface and its outline: the rasteriser pays per pixel
+    vec3 oc = clamp(mix(u_FogColor.rgb, _OutlineColor.rgb, fog), 0.0, 1.0);
     uint rgb = (uint(oc.r * 31.0 + 0.5) << 11) | (uint(oc.g * 63.0 + 0.5) << 5) | uint(oc.b * 31.0 + 0.5);
     uint width = visible ? uint(clamp(px + 0.5, 1.0, 255.0)) : 0u;
     uint alpha = uint(clamp(_OutlineColor.a, 0.0, 1.0) * 255.0 + 0.5);
@@ -127,7 +130,7 @@ void main() {
     float r = smoothstep(_RampThreshold - h, _RampThreshold + h, ndl);
     vec3 ramp = mix(_SColor.rgb, _HColor.rgb, r) * u_LightColor;
     vec3 c = albedo.rgb * max(ramp, u_Ambient);
-    o_Color = vec4(ApplyFog(c, d), albedo.a);
+    o_Color = vec4(mix(u_FogColor.rgb, c, fog), albedo.a);
 }
 )";
 

@@ -176,6 +176,33 @@ TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
          {-1, 0, 0, -0.5f},
          false,
          {0.291141987f, -0.789446712f, -0.540379763f, 0.145656407f}},
+        // A sliver cut 1e-5 below the top face is one band thick; cut again almost parallel,
+        // inside that band, its top face and its first cap both lie in the plane, facing
+        // opposite ways with nothing between them.
+        {"tube sliver re-cut inside its own band",
+         "tube",
+         {0, 1, 0, -0.499989986f},
+         true,
+         {-1.62845281e-05f, 1, 3.40415977e-06f, -0.499986589f}},
+        // Slivers whose thin wall, a little over epsilon tall, the re-cut crosses steeply near
+        // one end: its two corners there lie within twice epsilon on the plane, and made one
+        // point they took the wall away, so the faces on either side met along one edge four
+        // times.
+        {"box sliver re-cut across its thin wall",
+         "box",
+         {8.42339796e-06f, -4.62927301e-06f, 1, -0.374995798f},
+         true,
+         {0.771681964f, 0.593131602f, -0.229568839f, 0.145106047f}},
+        {"stairs sliver re-cut across its thin wall",
+         "stairs",
+         {-1.57462546e-05f, -8.55093367e-06f, -1, 3.57679746e-05f},
+         true,
+         {-0.658083737f, -0.658083737f, 0.365857422f, 0.987125635f}},
+        {"tube sliver re-cut across its thin wall at the rim",
+         "tube",
+         {0.635722339f, -0.0235746652f, 0.771557748f, 1.00687444f},
+         false,
+         {0.46913448f, 0.748215079f, -0.46913448f, -0.374107659f}},
     };
     auto raw = [](const Vector4& v) {
         Plane p;

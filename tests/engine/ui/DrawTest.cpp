@@ -172,3 +172,35 @@ TEST(DrawList, KeptGeometryFollowsEveryChange) {
         EXPECT_NE(kept, before);
     }
 }
+
+// Kept geometry is stored with its atlas coordinates final: when a new label grows the atlas in
+// the middle of a build, what was given back before it must follow the new size.
+TEST(DrawList, KeptGeometryFollowsTheAtlasWhenANewLabelGrowsIt) {
+    ::Test::TestWorld tw;
+    Screen::SetSize(1080, 1920);
+    Canvas& canvas = CreateCanvas(tw.world());
+    RectTransform& panel = CreateElement(canvas.rectTransform(), "Panel", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                         {0.5f, 0.5f}, {0, 0}, {400, 100});
+    panel.gameObject().AddComponent<Image>()->shape = Shape::RoundedRectangle; // the atlas's white block
+    auto& ui = tw.world().GetSubsystem<UISystem>();
+    auto build = [&] {
+        const DrawList& l = ui.BuildDrawList();
+        std::vector<float> flat;
+        for (const Vertex& v : l.vertices)
+            flat.insert(flat.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y});
+        return flat;
+    };
+    build();
+    build();
+    const auto& atlas = GlyphAtlas::Shared().texture();
+    const int before = atlas->width * atlas->height;
+    RectTransform& big = CreateElement(canvas.rectTransform(), "Big", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                       {0.5f, 0.5f}, {0, 300}, {4000, 400});
+    Text* t = big.gameObject().AddComponent<Text>();
+    t->fontSize = 233; // a size nothing else uses: every glyph is new
+    t->text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    auto kept = build();
+    ASSERT_GT(atlas->width * atlas->height, before) << "the label must grow the atlas";
+    ui.ForgetKeptGeometry();
+    EXPECT_EQ(kept, build());
+}
