@@ -223,6 +223,9 @@ struct MeshCutter::Scratch {
     std::vector<uint32_t> flatTris;
     // Splitting cap segments at the points on them, when a first triangulation folded.
     std::vector<uint32_t> touchCells, touchOrder, splitSegments, tryTris;
+    // Joining the ends of cap segments too short to have a direction, when the cap still folded.
+    std::vector<uint32_t> joinedTo, joinedSegments;
+    std::vector<std::pair<uint64_t, int>> edgeUses;
     CapTriangulator triangulator;
 };
 
@@ -242,6 +245,31 @@ bool CapFolded(const std::vector<Vector2>& pts, const std::vector<uint32_t>& tri
         if (twice * twice > double(width) * double(width) * longest2) return true;
     }
     return false;
+}
+
+// Whether the triangles' boundary is exactly the segments: every segment met once by a triangle
+// edge running the same way, every other triangle edge cancelled by one running back.
+bool TrianglesClose(const std::vector<uint32_t>& tris, const std::vector<uint32_t>& segments,
+                    std::vector<std::pair<uint64_t, int>>& uses) {
+    uses.clear();
+    auto add = [&](uint32_t a, uint32_t b, int sign) {
+        uses.push_back({(uint64_t(std::min(a, b)) << 32) | std::max(a, b), a < b ? sign : -sign});
+    };
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+        for (int k = 0; k < 3; ++k)
+            add(tris[i + k], tris[i + (k + 1) % 3], 1);
+    for (size_t i = 0; i + 1 < segments.size(); i += 2)
+        add(segments[i], segments[i + 1], -1);
+    std::sort(uses.begin(), uses.end());
+    for (size_t i = 0; i < uses.size();) {
+        int net = 0;
+        size_t j = i;
+        for (; j < uses.size() && uses[j].first == uses[i].first; ++j)
+            net += uses[j].second;
+        if (net != 0) return false;
+        i = j;
+    }
+    return true;
 }
 
 // Splits every segment at the points lying on it (within `tolerance`, strictly between its
@@ -1109,6 +1137,58 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
                 s.capTris.swap(s.tryTris);
             else
                 s.flatTris.resize(flatBefore); // keep the first result, and its segments' fans only
+        }
+    }
+    // Folded by more than the band's own noise: a ring turns back along a segment a few epsilon
+    // long, between a corner within the band and a cut point next to it (a re-cut a hair from
+    // an earlier cap's corner). Each end may sit anywhere within epsilon of where the plane
+    // meets it, so such a segment has no direction to keep. Its ends become one point, with the
+    // older one's position on the cap and on the sides alike, when that gives a cap that
+    // unfolds and still closes every segment; otherwise the first cap stands.
+    if (weld > 0 && CapFolded(s.cap2d, s.capTris, 2 * eps)) {
+        const float reach = 8 * eps;
+        s.joinedTo.resize(capCount);
+        for (uint32_t i = 0; i < capCount; ++i)
+            s.joinedTo[i] = i;
+        auto root = [&](uint32_t c) {
+            while (s.joinedTo[c] != c)
+                c = s.joinedTo[c] = s.joinedTo[s.joinedTo[c]];
+            return c;
+        };
+        bool joined = false;
+        for (size_t i = 0; i + 1 < s.segments.size(); i += 2) {
+            const Vector2 d = s.cap2d[s.segments[i]] - s.cap2d[s.segments[i + 1]];
+            if (glm::dot(d, d) > reach * reach) continue;
+            const uint32_t a = root(s.segments[i]), b = root(s.segments[i + 1]);
+            if (a == b) continue;
+            s.joinedTo[std::max(a, b)] = std::min(a, b);
+            joined = true;
+        }
+        if (joined) {
+            s.joinedSegments.clear();
+            for (size_t i = 0; i + 1 < s.segments.size(); i += 2) {
+                const uint32_t a = root(s.segments[i]), b = root(s.segments[i + 1]);
+                if (a != b) s.joinedSegments.insert(s.joinedSegments.end(), {a, b});
+            }
+            s.tryTris.clear();
+            s.triangulator.Build(s.cap2d, s.joinedSegments, settings.closeOpenChains, s.tryTris, weld);
+            if (!CapFolded(s.cap2d, s.tryTris, weld) &&
+                TrianglesClose(s.tryTris, s.joinedSegments, s.edgeUses)) {
+                s.capTris.swap(s.tryTris);
+                size_t kept = 0;
+                for (size_t i = 0; i + 2 < s.flatTris.size(); i += 3) {
+                    const uint32_t a = root(s.flatTris[i]), b = root(s.flatTris[i + 1]),
+                                   c = root(s.flatTris[i + 2]);
+                    if (a == b || b == c || a == c) continue;
+                    s.flatTris[kept++] = a, s.flatTris[kept++] = b, s.flatTris[kept++] = c;
+                }
+                s.flatTris.resize(kept);
+                for (uint32_t i = 0; i < capCount; ++i)
+                    if (root(i) != i) {
+                        s.capPoints[i].position = s.capPoints[root(i)].position;
+                        s.cap2d[i] = s.cap2d[root(i)];
+                    }
+            }
         }
     }
     s.capTris.insert(s.capTris.end(), s.flatTris.begin(), s.flatTris.end());

@@ -203,6 +203,24 @@ TEST(MeshCutter, TouchingRingsFlatRingsAndSliversOfEarlierCutsStayClosed) {
          {0.635722339f, -0.0235746652f, 0.771557748f, 1.00687444f},
          false,
          {0.46913448f, 0.748215079f, -0.46913448f, -0.374107659f}},
+        // Re-cuts a hair from a corner of the first cap: the ring runs to a corner within the
+        // band and turns back along a segment a few epsilon long to a cut point beside it,
+        // which folded the triangles around it until the two became one point.
+        {"stairs re-cut a hair from a corner of its first cap",
+         "stairs",
+         {-0.737329721f, 0.293319643f, 0.608529806f, 0.932699203f},
+         false,
+         {0.720997572f, 0.22655724f, -0.654854417f, -1.12987101f}},
+        {"sphere re-cut through an edge beside its first cap's corner",
+         "sphere",
+         {-1, 0, 0, 0.800113142f},
+         false,
+         {0.915402114f, -0.309512109f, -0.257373631f, -0.801875055f}},
+        {"subdivided cube re-cut near a corner of its first cap",
+         "subdivided cube",
+         {0.858543515f, 0.449020833f, 0.247554824f, -0.291404545f},
+         true,
+         {-0.198009565f, -0.95655638f, -0.213990971f, -0.194705874f}},
     };
     auto raw = [](const Vector4& v) {
         Plane p;
