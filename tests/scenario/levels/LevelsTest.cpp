@@ -136,6 +136,27 @@ TEST(ShippedLevels, TheCampaignRisesFromRunnersToEveryEnemyKindAndLevelObject) {
     }
 }
 
+// The hardest levels name their own numbers (each kill pays half as much again), and the others
+// play with the game's defaults.
+TEST(ShippedLevels, EachLevelPlaysWithTheNumbersItsSceneNames) {
+    TempDir data;
+    DataFolder::Set(data.path());
+    World world;
+    auto& root = world.GetSubsystem<Korvel::GameRoot>();
+    root.BuildGlobal();
+    for (auto [level, killScore] : {std::pair{"1", 10}, {"15", 10}, {"16", 15}, {"20", 15}}) {
+        SCOPED_TRACE(std::string("level ") + level);
+        Scene* scene = Korvel::LoadLevelScene(world, level);
+        ASSERT_NE(scene, nullptr);
+        Container* container = root.LevelContainer(*scene);
+        ASSERT_NE(container, nullptr);
+        const Korvel::GameConfig* config = container->TryResolve<Korvel::GameConfig>();
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(config->playerVariables.normalKillScore, killScore);
+        EXPECT_EQ(config->playerVariables.discSpeed, 20) << "the rest comes from the game's own";
+    }
+}
+
 // The tap hint of the first levels: the hand taps on the nearest enemy of the encounter the rider
 // has reached, following it as it runs, until the player throws at that encounter.
 TEST(TapHint, PointsAtTheNearestEnemyOfTheAwakeEncounterUntilTheFirstThrowAtIt) {
