@@ -281,6 +281,11 @@ btVector3 PhysicsImpl::RefineNormal(const btVector3& n, const btCollisionObject*
     auto attempt = [&](const btCollisionObject* obj, int index, btVector3& out) {
         ColliderRecord* rec = RecordOf(obj, index);
         if (!rec || !rec->shape.shape) return false;
+        // Only a box face or a mesh triangle has a normal to snap to.
+        const bool box = rec->shape.params.kind == ColliderShape::Kind::Box;
+        if (!box &&
+            !(rec->object && index >= 0 && index < static_cast<int>(rec->shape.triangleNormals.size())))
+            return false;
         btTransform pose;
         if (rec->object)
             pose = rec->object->getWorldTransform();

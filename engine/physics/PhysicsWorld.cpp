@@ -602,7 +602,8 @@ void PhysicsImpl::BuildCollider(ColliderRecord& c) {
 void PhysicsImpl::SyncCollider(ColliderRecord& c) {
     Collider& col = *c.collider;
     Transform& t = col.transform();
-    bool moved = t.version() != c.seenVersion || col.center != c.center;
+    const bool centreMoved = col.center != c.center;
+    bool moved = t.version() != c.seenVersion || centreMoved;
     if (!c.attachResolved) ResolveAttachment(c);
     if (moved && t.lossyScale() != c.shape.scale) c.dirty = true;
     if (col.isTrigger != c.trigger || col.gameObject().layer() != c.layer || !(col.shape() == c.shape.params))
@@ -616,7 +617,9 @@ void PhysicsImpl::SyncCollider(ColliderRecord& c) {
     c.center = col.center;
     if (!c.shape.shape) return;
     btTransform pose = ColliderWorldPose(col);
-    if (c.body) {
+    // A part on its body's own object keeps its place on the body while its centre and scale do
+    // (an animated bone's part moves with the bone every frame).
+    if (c.body && !(c.tf == &c.body->rb->transform() && !centreMoved)) {
         btTransform offset =
             ToBt(c.body->rb->transform().position(), c.body->rb->transform().rotation()).inverse() * pose;
         if (!NearlyEqual(offset, c.offset)) {
