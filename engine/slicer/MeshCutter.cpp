@@ -1128,13 +1128,15 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     // ring's segment (a re-cut across the line along which an earlier cap touched a wall) folds
     // the triangles around it. That is rare and shows as a triangle running clockwise, so only
     // then are the segments split at the points on them and the cap triangulated again.
-    if (weld > 0 && CapFolded(s.cap2d, s.capTris, weld)) {
+    bool folded = weld > 0 && CapFolded(s.cap2d, s.capTris, weld);
+    if (folded) {
         const size_t flatBefore = s.flatTris.size();
         if (SplitSegmentsAtPoints(s.cap2d, lo, hi, weld, s.segments, s.touchCells, s.touchOrder,
                                   s.splitSegments, s.flatTris)) {
             s.tryTris.clear();
             s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.tryTris, weld);
-            if (!CapFolded(s.cap2d, s.tryTris, weld))
+            folded = CapFolded(s.cap2d, s.tryTris, weld);
+            if (!folded)
                 s.capTris.swap(s.tryTris);
             else
                 s.flatTris.resize(flatBefore); // keep the first result, and its segments' fans only
@@ -1146,7 +1148,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     // meets it, so such a segment has no direction to keep. Its ends become one point, with the
     // older one's position on the cap and on the sides alike, when that gives a cap that
     // unfolds and still closes every segment; otherwise the first cap stands.
-    if (weld > 0 && CapFolded(s.cap2d, s.capTris, 2 * eps)) {
+    if (folded && CapFolded(s.cap2d, s.capTris, 2 * eps)) {
         const float reach = 8 * eps;
         s.joinedTo.resize(capCount);
         for (uint32_t i = 0; i < capCount; ++i)
