@@ -208,10 +208,14 @@ void BM_RaycastAmong40FigureRagdolls(benchmark::State& state) {
 
 // The main thread's share of an asynchronous cut of a 2,000-triangle skinned figure: asking for
 // the cut (the mesh snapshot and the plane), then taking the finished result off the queue and
-// putting both pieces in the scene. The cut itself runs on a worker, outside the timing.
-void BM_AsyncCutMainThread(benchmark::State& state) {
+// putting both pieces in the scene. The cut itself runs on a worker, outside the timing. Cuts
+// follow each other within a second here, as they do in play, so the worker is still looking at
+// its queue; the WorkerAsleep row makes every request wake it, the cost of a first cut after a
+// quiet spell.
+void AsyncCutMainThread(benchmark::State& state, bool workerAsleep) {
     World world;
     auto& slicer = world.GetSubsystem<SliceSystem>();
+    if (workerAsleep) slicer.SetWorkerLinger(std::chrono::seconds(0));
     size_t triangles = 0;
     int pieces = 0;
     double request = 0, delivery = 0;
@@ -244,6 +248,9 @@ void BM_AsyncCutMainThread(benchmark::State& state) {
     state.counters["request_us"] = request * 1e6 / double(state.iterations());
     state.counters["delivery_us"] = delivery * 1e6 / double(state.iterations());
 }
+
+void BM_AsyncCutMainThread(benchmark::State& state) { AsyncCutMainThread(state, false); }
+void BM_AsyncCutMainThreadWorkerAsleep(benchmark::State& state) { AsyncCutMainThread(state, true); }
 
 // Twenty ragdolls dropped on a floor and left to settle: one physics step, dropped again every
 // three seconds so they keep falling, tumbling and coming to rest.
@@ -292,6 +299,7 @@ BENCHMARK(BM_Animate60SkinnedFigures)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Animate60FiguresCpuSkinned)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastAmong40FigureRagdolls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AsyncCutMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AsyncCutMainThreadWorkerAsleep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // Three whole drops (150 steps each), so that every run averages the same mix of falling, tumbling
 // and lying still, whatever the machine's speed.
 BENCHMARK(BM_TwentyRagdollsSettlingStep)->Unit(benchmark::kMicrosecond)->Iterations(450);

@@ -21,12 +21,16 @@
 #include "engine/slicer/SliceKnife.h"
 #include "engine/slicer/SliceSystem.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemySlice.h"
+#include "game/enemies/EnemyStats.h"
 #include "game/flow/Installers.h"
 #include "game/weapon/EnemySlicerFast.h"
 #include "game/weapon/KnifeSliceableAsync.h"
 #include "game/weapon/Weapon.h"
 
 using namespace Engine;
+using Vantor::EnemySlice;
+using Vantor::EnemyStats;
 
 namespace {
 
@@ -152,12 +156,16 @@ void BM_ThrowToCutMainThread(benchmark::State& state) {
     GameObject* enemyPrefab = Resources::Load<GameObject>(world, "prefabs/enemies/Taunter", nullptr);
     GameObject* discPrefab = Resources::Load<GameObject>(world, "prefabs/weapon/Disc", nullptr);
     if (!enemyPrefab || !discPrefab) return state.SkipWithError("no enemy or disc template");
-    GameObject* disc = world.Instantiate(*discPrefab, {0, 1.1f, -1}, Math::Identity);
-    auto* knife = disc->GetComponent<SliceKnife>();
     const std::vector<GameObject*> kept = world.ActiveScene().GetRootGameObjects();
     int kills = 0;
     double request = 0, delivery = 0;
+    int combo = 0;
     for (auto _ : state) {
+        // A fresh disc for every cut, as every throw is: one disc's list of the enemies it cut
+        // (its combo) would otherwise grow over the whole run and make each kill dearer.
+        GameObject* disc = world.Instantiate(*discPrefab, {0, 1.1f, -1}, Math::Identity);
+        auto* knife = disc->GetComponent<SliceKnife>();
+        auto* weapon = disc->GetComponent<Vantor::Weapon>();
         GameObject* root = world.Instantiate(*enemyPrefab, {0, 0, 0}, Math::Euler(0, 180, 0));
         auto* enemy = root->GetComponent<Vantor::Enemy>();
         enemy->Init();
@@ -170,6 +178,13 @@ void BM_ThrowToCutMainThread(benchmark::State& state) {
         disc->transform().SetPosition({0, 1.1f, 0.15f});
         knife->Update();
         auto t0 = std::chrono::steady_clock::now();
+        // What the disc's contact records on the enemy: where and which way it was cut, and that
+        // this disc is the killer (its combo and the hit signal come from that).
+        if (EnemySlice* slice = enemy->GetEnemySlice()) {
+            slice->SetSlicePosition(knife->CurrentPosition());
+            slice->SetSliceDirection({0, 0, 1});
+        }
+        if (EnemyStats* stats = enemy->GetEnemyStats()) stats->UpdateBounceCount(weapon, 0);
         Plane plane(Math::Normalized(glm::cross(knife->MoveDirection(), knife->BladeDirection())),
                     knife->CurrentPosition());
         cut->Slice(plane, knife->SliceID, nullptr);
@@ -186,6 +201,7 @@ void BM_ThrowToCutMainThread(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         if (enemy && enemy->IsDead()) ++kills;
         state.PauseTiming();
+        combo = std::max(combo, int(weapon->EnemiesSliced().size()));
         // Everything the cut left (pieces, and the weapon and hat knocked off into the scene)
         // goes, so every cut meets the same scene.
         const std::vector<GameObject*> roots = world.ActiveScene().GetRootGameObjects();
@@ -197,6 +213,7 @@ void BM_ThrowToCutMainThread(benchmark::State& state) {
     if (kills != static_cast<int>(state.iterations())) state.SkipWithError("a cut did not kill the enemy");
     state.counters["request_us"] = request * 1e6 / double(state.iterations());
     state.counters["delivery_us"] = delivery * 1e6 / double(state.iterations());
+    state.counters["max_combo"] = double(combo);
     state.counters["roots_left"] = double(world.ActiveScene().GetRootGameObjects().size() - kept.size());
 }
 

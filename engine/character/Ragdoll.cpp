@@ -190,18 +190,26 @@ void Ragdoll::ConvertToRagdoll(const Vector3& v, const Vector3& w) { Free(false,
 void Ragdoll::Free(bool measured, const Vector3& v, const Vector3& w) {
     if (!_built) Build();
     if (Component* d = Driver()) d->SetEnabled(false);
-    // Only the head volume stays a trigger; one walk over the colliders tells it by its name.
-    for (Collider* c : GetComponentsInChildren<Collider>(true))
-        if (c->gameObject().name() != kHeadVolume) c->isTrigger = false;
-    for (Rigidbody* rb : Bodies()) {
-        rb->isKinematic = false;
-        Vector3 lin = v, ang = w;
-        if (measured)
-            for (const Track& t : _tracks)
-                if (t.body.get() == rb) lin = t.velocity, ang = t.angularVelocity;
-        rb->SetVelocity(lin);
-        rb->SetAngularVelocity(ang);
-    }
+    // One walk over the parts: only the head volume (told by its name) stays a trigger, every body
+    // goes dynamic with its motion.
+    gameObject().VisitTree(true, [&](const GameObject& go) {
+        const bool head = go.name() == kHeadVolume;
+        for (auto& c : go.components()) {
+            if (c->IsDestroying()) continue;
+            if (auto* col = c->As<Collider>()) {
+                if (!head) col->isTrigger = false;
+            } else if (auto* rb = c->As<Rigidbody>()) {
+                rb->isKinematic = false;
+                Vector3 lin = v, ang = w;
+                if (measured)
+                    for (const Track& t : _tracks)
+                        if (t.body.get() == rb) lin = t.velocity, ang = t.angularVelocity;
+                rb->SetVelocity(lin);
+                rb->SetAngularVelocity(ang);
+            }
+        }
+        return true;
+    });
     _free = true;
 }
 

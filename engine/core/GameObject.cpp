@@ -11,6 +11,8 @@ GameObject::GameObject(std::string name, Scene* scene) : _name(std::move(name)),
     static const ComponentClass* const transformType = ComponentClass::For(typeid(Transform));
     t->_type = transformType;
     _transform = t.get();
+    // Room for the few components most objects get, so adding them does not move the list.
+    _components.reserve(4);
     _components.push_back(std::move(t));
 }
 

@@ -178,8 +178,15 @@ std::unique_ptr<PrefsStore>& DefaultStore() {
 
 PrefsStore& Prefs::Store() {
     auto& store = DefaultStore();
-    const auto want = DataFolder::Get() / kFileName;
-    if (!store || store->file() != want) store = std::make_unique<PrefsStore>(want);
+    // Asked for on hot paths (the debug-log switch, say): the folder's text is compared, and the
+    // file's path only made when the store is opened.
+    static std::string openedFor;
+    const auto& folder = DataFolder::Get();
+    if (!store || folder.native() != openedFor) {
+        const auto want = folder / kFileName;
+        if (!store || store->file() != want) store = std::make_unique<PrefsStore>(want);
+        openedFor = folder.native();
+    }
     return *store;
 }
 

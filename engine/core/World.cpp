@@ -463,16 +463,22 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
     // Every handle of the copy in one block, so a copy costs one allocation for all of them.
     std::shared_ptr<ObjectHandle[]> block = std::make_shared<ObjectHandle[]>(handleCount);
     auto handle = [&](uint32_t i) { return std::shared_ptr<ObjectHandle>(block, &block[i]); };
-    CloneRemap::Map remap;
-    remap.reserve(handleCount);
+    // Sorted as plain pairs first: moving shared pointers about in the sort cost more than the rest
+    // of the map's making.
+    std::vector<std::pair<const ObjectHandle*, uint32_t>> keys;
+    keys.reserve(handleCount);
     for (const Source& src : sources) {
         uint32_t h = src.firstHandle;
-        remap.emplace_back(src.go->Handle().get(), handle(h++));
-        remap.emplace_back(src.go->transform().Handle().get(), handle(h++));
+        keys.emplace_back(src.go->Handle().get(), h++);
+        keys.emplace_back(src.go->transform().Handle().get(), h++);
         for (auto& c : src.go->_components)
-            if (!IsTransform(*c) && !c->IsDestroying()) remap.emplace_back(c->Handle().get(), handle(h++));
+            if (!IsTransform(*c) && !c->IsDestroying()) keys.emplace_back(c->Handle().get(), h++);
     }
-    std::sort(remap.begin(), remap.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(keys.begin(), keys.end());
+    CloneRemap::Map remap;
+    remap.reserve(handleCount);
+    for (auto [key, h] : keys)
+        remap.emplace_back(key, handle(h));
     std::vector<GameObject*> clones(sources.size(), nullptr);
 
     BeginActivationBatch();
@@ -498,6 +504,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
             above->transform()._children.push_back(&t);
         }
         go->_components.reserve(src->_components.size());
+        go->transform()._children.reserve(src->transform()._children.size());
         go->_tag = src->_tag;
         go->_layer = src->_layer;
         Transform& t = go->transform();

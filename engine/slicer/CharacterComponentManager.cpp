@@ -49,29 +49,37 @@ void CharacterComponentManager::AssignColliders(const std::vector<ColliderCopies
     }
 }
 
-void CharacterComponentManager::LeaveOut(GameObject& original, bool positiveSide,
-                                         std::vector<const Component*>& out) {
-    // The bodies on the other side, as the pose was when the cut was asked for.
-    std::vector<const Rigidbody*> gone;
-    std::vector<Collider*> parts;
-    for (const BodySide& b : _bodies) {
-        Rigidbody* rb = b.body.get();
-        if (!rb || b.positive == positiveSide) continue;
-        gone.push_back(rb);
-        out.push_back(rb);
-        parts.clear();
-        BodyColliders(rb->gameObject(), parts);
-        out.insert(out.end(), parts.begin(), parts.end());
-    }
-    if (gone.empty()) return;
+void CharacterComponentManager::LeaveOut(GameObject& original, std::vector<const Component*> (&out)[2]) {
+    // The side of each body, as the pose was when the cut was asked for: a body goes from the other
+    // piece, with the colliders that move with it (on its object and below it down to the next
+    // body). A body made since the request stays on both, and so do its colliders.
+    auto sideOf = [&](const Rigidbody* rb) -> int {
+        if (!rb) return -1;
+        for (const BodySide& b : _bodies)
+            if (b.body.get() == rb) return b.positive ? 1 : 0;
+        return -1;
+    };
+    // One walk for both pieces, carrying the side of the nearest body above.
+    std::vector<CharacterJoint*> joints;
+    auto walk = [&](auto& self, GameObject& go, int bodySide) -> void {
+        if (Rigidbody* rb = go.GetComponent<Rigidbody>()) bodySide = sideOf(rb);
+        for (auto& c : go.components()) {
+            if (c->IsDestroying() || bodySide < 0) continue;
+            // Left out of the piece on the side the body is not on.
+            if (c->As<Rigidbody>() || c->As<Collider>()) out[1 - bodySide].push_back(c.get());
+        }
+        for (auto& c : go.components())
+            if (auto* j = c->As<CharacterJoint>(); j && !c->IsDestroying()) joints.push_back(j);
+        for (Transform* child : go.transform().children())
+            self(self, child->gameObject(), bodySide);
+    };
+    walk(walk, original, -1);
     // A joint goes with either of its bodies: it holds on to both.
-    for (CharacterJoint* j : original.GetComponentsInChildren<CharacterJoint>(true)) {
-        const Rigidbody* own = j->GetComponent<Rigidbody>();
-        const Rigidbody* other = j->connectedBody.get();
-        auto lost = [&](const Rigidbody* rb) {
-            return rb && std::find(gone.begin(), gone.end(), rb) != gone.end();
-        };
-        if (lost(own) || lost(other)) out.push_back(j);
+    for (CharacterJoint* j : joints) {
+        const int own = sideOf(j->GetComponent<Rigidbody>());
+        const int other = sideOf(j->connectedBody.get());
+        for (int side = 0; side < 2; ++side)
+            if ((own >= 0 && own != side) || (other >= 0 && other != side)) out[side].push_back(j);
     }
 }
 

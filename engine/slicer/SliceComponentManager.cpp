@@ -70,10 +70,10 @@ void SliceComponentManager::BuildPieces(GameObject& original, Ref<GameObject>& n
         if (job.outcome == CutOutcome::AllNegative) leaveOut[1].push_back(job.component.get());
         if (job.outcome == CutOutcome::AllPositive) leaveOut[0].push_back(job.component.get());
     }
+    LeaveOut(original, leaveOut);
     CloneRemap::Map copies[2];
     GameObject* pieces[2];
     for (int side = 0; side < 2; ++side) {
-        LeaveOut(original, side == 1, leaveOut[side]);
         std::sort(leaveOut[side].begin(), leaveOut[side].end());
         pieces[side] = world.Instantiate(original, parent, false, {leaveOut[side], &copies[side]});
     }

@@ -43,10 +43,11 @@ protected:
         bool positiveSide; // where the original collider's object lies
     };
     virtual void AssignColliders(const std::vector<ColliderCopies>& colliders) {}
-    // Main thread, before the copies are made: components of `original` the piece on that side
-    // does without. Leaving them out of the copy costs nothing, where copying and then destroying
-    // them costs their set-up and tear-down in the physics world.
-    virtual void LeaveOut(GameObject& original, bool positiveSide, std::vector<const Component*>& out) {}
+    // Main thread, before the copies are made: components of `original` each piece does without
+    // (out[0] the negative one's, out[1] the positive one's). Leaving them out of the copy costs
+    // nothing, where copying and then destroying them costs their set-up and tear-down in the
+    // physics world.
+    virtual void LeaveOut(GameObject& original, std::vector<const Component*> (&out)[2]) {}
     // Main thread, last step of BuildPieces: the final say over what each piece keeps.
     virtual void SplitPieces(GameObject& negative, GameObject& positive) {}
 
@@ -89,7 +90,7 @@ public:
 
 protected:
     void AssignColliders(const std::vector<ColliderCopies>& colliders) override;
-    void LeaveOut(GameObject& original, bool positiveSide, std::vector<const Component*>& out) override;
+    void LeaveOut(GameObject& original, std::vector<const Component*> (&out)[2]) override;
     void SplitPieces(GameObject& negative, GameObject& positive) override;
 
 private:

@@ -20,6 +20,10 @@ void SliceSystem::SetWorkerCount(int workers) {
     if (!_pool) _workers = std::max(1, workers);
 }
 
+void SliceSystem::SetWorkerLinger(std::chrono::steady_clock::duration linger) {
+    if (!_pool) _linger = linger;
+}
+
 void SliceSystem::Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> data, SliceCallback callback) {
     auto r = std::make_shared<Request>();
     r->owner = &owner;
@@ -30,7 +34,7 @@ void SliceSystem::Submit(SlicerBase& owner, std::unique_ptr<SliceRequestData> da
     r->frame = _world.time().frameCount;
     _queue.push_back(r);
     if (owner.asynchronously) {
-        if (!_pool) _pool = std::make_unique<SliceThreadPool>(_workers);
+        if (!_pool) _pool = std::make_unique<SliceThreadPool>(_workers, _linger);
         _pool->Enqueue([this, r](MeshCutter& cutter) { RunCut(*r, cutter); });
     } else {
         r->immediate = true;
@@ -65,6 +69,8 @@ void SliceSystem::Poll() {
             // Never in its own frame, even when its worker was quick: only then is the frame a
             // result arrives in the same on every machine.
             if (r->frame >= _world.time().frameCount) break;
+            // Waiting for it: a worker still polling its queue is told at once.
+            if (_pool && !r->done.load(std::memory_order_acquire)) _pool->Kick();
             while (!r->done.load(std::memory_order_acquire))
                 std::this_thread::yield();
         } else if (!r->done.load(std::memory_order_acquire)) {

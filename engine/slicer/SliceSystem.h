@@ -3,6 +3,7 @@
 // LateUpdate, head first: a finished request waits behind an unfinished earlier one. A result
 // whose slicer is gone by then is dropped.
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,10 @@ public:
 
     // Before the first asynchronous cut; later calls are ignored.
     void SetWorkerCount(int workers);
+    // Before the first asynchronous cut: how long a worker that has just cut keeps looking at the
+    // queue before it sleeps (see SliceThreadPool). 0 puts it to sleep at once, so that every
+    // request wakes it.
+    void SetWorkerLinger(std::chrono::steady_clock::duration linger);
     // Headless runs and scenario tests: a cut asked for in one frame is delivered at the next
     // frame's poll, the main thread waiting for its worker if need be, so what happens does not
     // depend on how fast the worker was. Off, a result waits for the first poll after it is done.
@@ -54,6 +59,7 @@ private:
     std::unique_ptr<SliceThreadPool> _pool;
     MeshCutter _mainCutter;
     int _workers;
+    std::chrono::steady_clock::duration _linger = std::chrono::seconds(1);
     bool _polling = false;
     bool _lockstep = false;
 };

@@ -124,18 +124,22 @@ void EnemySlicerFast::ConvertToRagdoll(GameObject& go, const Vector3& velocityCo
     Collider* rootCollider = go.GetComponent<Collider>();
     if (rootCollider) world().Destroy(rootCollider);
     auto* ragdoll = go.GetComponent<Ragdoll>();
-    SphereCollider* head = ragdoll ? ragdoll->HeadVolume() : nullptr;
-    SetVelocity(go, velocityContinue, angularVelocityContinue);
     // Run by the piece itself: the cut object this slicer sits on is destroyed once its pieces
     // exist, and the routine must outlive it to give the bodies their depenetration speed back.
     Component* owner = ragdoll ? static_cast<Component*>(ragdoll) : go.GetComponent<EnemySlicerFast>();
+    if (ragdoll) {
+        // The ragdoll frees its parts itself, in one pass: every body dynamic with this motion,
+        // every part solid, the head volume (the perfect-hit zone, not a limb) still a trigger.
+        ragdoll->ConvertToRagdoll(velocityContinue, angularVelocityContinue);
+        if (owner) owner->StartRoutine(SmoothDepenetration(&go));
+        return;
+    }
+    SetVelocity(go, velocityContinue, angularVelocityContinue);
     if (owner) owner->StartRoutine(SmoothDepenetration(&go));
-    // The head volume stays a trigger: it is the perfect-hit zone, not a limb.
     for (Collider* c : go.GetComponentsInChildren<Collider>(true))
-        if (c != rootCollider && c != head) c->isTrigger = false;
+        if (c != rootCollider) c->isTrigger = false;
     for (Rigidbody* rb : go.GetComponentsInChildren<Rigidbody>(true))
         rb->isKinematic = false;
-    if (ragdoll) ragdoll->ConvertToRagdoll(velocityContinue, angularVelocityContinue);
 }
 
 void EnemySlicerFast::SetVelocity(GameObject& go, const Vector3& velocityContinue,

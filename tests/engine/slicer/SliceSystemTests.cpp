@@ -324,3 +324,39 @@ TEST(SliceKnife, TracksItsMotionAndBladeInWorldSpace) {
                 1e-5f);
     EXPECT_EQ(knife->SliceID, 0);
 }
+
+// A worker that has just cut looks at its queue on a timer instead of being woken; a job queued
+// then, or after it has gone to sleep, or a burst of more jobs than pollers, must each still run
+// exactly once.
+TEST(SliceThreadPoolTest, EveryJobRunsOnceWhetherItsWorkerPollsOrSleeps) {
+    using namespace std::chrono_literals;
+    struct Case {
+        int workers;
+        std::chrono::milliseconds linger;
+    };
+    for (Case c : {Case{1, 0ms}, Case{1, 30ms}, Case{2, 30ms}}) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, linger " << c.linger.count() << " ms");
+        SliceThreadPool pool(c.workers, c.linger, 1ms);
+        std::atomic<int> ran{0};
+        auto waitFor = [&](int n) {
+            // Only a bound against a lost job hanging the run, not a timing.
+            for (int i = 0; i < 5000 && ran.load() < n; ++i)
+                std::this_thread::sleep_for(1ms);
+            return ran.load();
+        };
+        auto job = [&](MeshCutter&) { ran.fetch_add(1); };
+        pool.Enqueue(job); // the workers start asleep
+        EXPECT_EQ(waitFor(1), 1);
+        pool.Enqueue(job); // right after a cut: the worker is still polling
+        EXPECT_EQ(waitFor(2), 2);
+        for (int i = 0; i < 5; ++i) // more jobs than pollers
+            pool.Enqueue(job);
+        EXPECT_EQ(waitFor(7), 7);
+        std::this_thread::sleep_for(c.linger + 20ms); // gone to sleep again
+        pool.Enqueue(job);
+        EXPECT_EQ(waitFor(8), 8);
+        pool.Kick();
+        std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(ran.load(), 8);
+    }
+}
