@@ -117,7 +117,7 @@ TEST(ShippedLevels, TheCampaignRisesFromRunnersToEveryEnemyKindAndLevelObject) {
     }
     for (const char* kind :
          {"Taunter", "Runner", "Hoverer", "Shielded", "ShooterPlayer", "ShooterHostage", "Hostage",
-          "GateTrigger", "PortalPair", "Barrel", "RopeWeight", "Doors", "Wall", "Fence"})
+          "GateTrigger", "PortalPair", "Barrel", "RopeWeight", "Doors", "Wall", "Fence", "Key", "LockedDoor"})
         EXPECT_GE(kinds[kind].size(), 2u) << kind << " stands in fewer than two levels";
     for (int n = 1; n <= kLevels; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
