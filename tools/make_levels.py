@@ -37,6 +37,11 @@ Encounter entries:
                                                         its lock, breaks the lock
     {"prefab": "prefabs/.../X.json", "at": [x, y, z]}   anything else (pickups, props)
 
+A level's own numbers, merged over content/settings/GameConfig.json into
+content/settings/levels/N.json, which the level scene names (LevelConfigs); a level without them
+plays with the game's defaults:
+    "settings": {"playerVariables": {"normalKillScore": 15}}
+
 A block's coins, picked up by the rider as it rides on from the stop once the encounter is won:
     "coins": {"count": 5, "from": 4, "to": 10, "shape": "wave"}
         count coins from z = from to z = to on the rail, "line" along it, "wave" swaying across
@@ -60,6 +65,8 @@ import palette_levels  # noqa: E402
 CONTENT = os.path.join(HERE, "..", "content")
 RECORDS = os.path.join(CONTENT, "levels")
 SCENES = os.path.join(CONTENT, "scenes", "levels")
+GAME_CONFIG = os.path.join(CONTENT, "settings", "GameConfig.json")
+LEVEL_SETTINGS = os.path.join(CONTENT, "settings", "levels")
 
 ENEMIES = ["Taunter", "Runner", "Hoverer", "Shielded", "Shooter", "Hostage"]
 OBJECTS = ["GateTrigger", "GateSolid", "PortalPair", "Barrel", "RopeWeight", "Doors", "Wall", "Fence",
@@ -163,6 +170,39 @@ def check_record(name, rec):
     for key, kinds in FEATURES.items():
         if rec.get("features", {}).get(key) is not any(k in used for k in kinds):
             fail(f"/features/{key}", f"expected {str(any(k in used for k in kinds)).lower()}, as the encounters hold")
+    check_settings(rec, fail)
+
+
+def check_settings(rec, fail):
+    """A level's own numbers name only fields the game's GameConfig has, with values of their kind."""
+    if "settings" not in rec:
+        return
+    own, defaults = rec["settings"], load(GAME_CONFIG)
+    if not isinstance(own, dict) or not own:
+        fail("/settings", "expected sections of GameConfig: " + ", ".join(defaults))
+    for section, fields in own.items():
+        if section not in defaults:
+            fail(f"/settings/{section}", "expected one of " + ", ".join(defaults))
+        if not isinstance(fields, dict) or not fields:
+            fail(f"/settings/{section}", "expected fields of " + section)
+        for key, value in fields.items():
+            if key not in defaults[section]:
+                fail(f"/settings/{section}/{key}", f"expected a field of {section}")
+            kind = type(defaults[section][key])
+            same = isinstance(value, bool) if kind is bool else \
+                isinstance(value, (int, float)) and not isinstance(value, bool)
+            if not same or (kind is int and not isinstance(value, int)):
+                fail(f"/settings/{section}/{key}", f"expected {kind.__name__}, as in GameConfig")
+
+
+def level_settings(name, rec):
+    """The path and text of the level's own GameConfig, or None when it plays with the defaults."""
+    if "settings" not in rec:
+        return None
+    doc = load(GAME_CONFIG)
+    for section, fields in rec["settings"].items():
+        doc[section].update(fields)
+    return os.path.join(LEVEL_SETTINGS, name + ".json"), json.dumps(doc, indent=2) + "\n"
 
 
 def lab(hex_colour):
@@ -349,9 +389,11 @@ def build(tool, name, rec, tmp):
         rig = next(o for o in doc["objects"] if o.get("name") == "Camera Rig")
         camera = next(c for c in rig["children"] if c.get("name") == "Main Camera")
         camera.setdefault("children", []).append({"prefab": "prefabs/objects/KeysHolder.json"})
+    flow = next(o for o in doc["objects"] if o.get("name") == "Flow")
     if rec.get("tapHint"):
-        flow = next(o for o in doc["objects"] if o.get("name") == "Flow")
         flow["components"].append({"type": "TapHint"})
+    if "settings" in rec:
+        flow["components"].append({"type": "LevelConfigs", "fields": {"gameConfig": f"settings/levels/{name}"}})
     path = os.path.join(tmp, name + ".json")
     save(path, doc)
     author(tool, path, "default-setup", "generate-connectors", "create-path")
@@ -399,6 +441,25 @@ def build_list_files(count):
     return files
 
 
+def write_files(files, check, stale):
+    """Writes each path's text (None: removes the file) where it differs, and names it in `stale`."""
+    for path, text in files.items():
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            continue
+        stale.append(os.path.relpath(path, os.path.join(HERE, "..")))
+        if check:
+            continue
+        if text is None:
+            os.remove(path)
+            print("removed", stale[-1])
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+        print("wrote", stale[-1])
+
+
 def main():
     args = sys.argv[1:]
     check = "--check" in args
@@ -410,6 +471,21 @@ def main():
     if not names:
         names = sorted((f[:-5] for f in os.listdir(RECORDS) if f.endswith(".json")), key=int)
     stale = []
+    # The levels' own settings first: the scenes name them, and the authoring tool checks that
+    # what a scene names is there.
+    files = {}
+    all_names = sorted((f[:-5] for f in os.listdir(RECORDS) if f.endswith(".json")), key=int)
+    for name in all_names:
+        rec = load(os.path.join(RECORDS, name + ".json"))
+        try:
+            check_record(name, rec)
+        except RecordError as e:
+            sys.exit(str(e))
+        own = level_settings(name, rec)
+        path = own[0] if own else os.path.join(LEVEL_SETTINGS, name + ".json")
+        files[path] = own[1] if own else None
+    write_files(files, check, stale)
+    files = {}
     # The palette script's own writes land in the temporary folder and are not reported.
     palette_levels.CHECK = False
     with tempfile.TemporaryDirectory(dir=os.path.join(CONTENT, "scenes")) as tmp:
@@ -432,14 +508,8 @@ def main():
     all_names = sorted((f[:-5] for f in os.listdir(RECORDS) if f.endswith(".json")), key=int)
     if [int(n) for n in all_names] != list(range(1, len(all_names) + 1)):
         sys.exit("content/levels: expected records 1.json to N.json with no gap")
-    for path, text in build_list_files(len(all_names)).items():
-        if open(path).read() == text:
-            continue
-        stale.append(os.path.relpath(path, os.path.join(HERE, "..")))
-        if not check:
-            with open(path, "w") as f:
-                f.write(text)
-            print("wrote", stale[-1])
+    files.update(build_list_files(len(all_names)))
+    write_files(files, check, stale)
     if check and stale:
         for s in stale:
             print(f"{s} would change; run tools/make_levels.py")

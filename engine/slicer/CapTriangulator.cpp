@@ -356,13 +356,14 @@ bool CapTriangulator::Above(uint32_t a, uint32_t b) {
 
 // Whether the status edge starting at `e` passes left of corner v.
 bool CapTriangulator::EdgeLeftOf(uint32_t e, uint32_t v) {
-    uint32_t up = e, lo = _nodes[e].next;
-    if (Above(lo, up)) std::swap(up, lo);
+    const StatusEdge& se = _edgeOf[e];
+    const uint32_t up = se.up, lo = se.lo;
     if (up == v || lo == v) return false;
-    const Vector2 pu = P(up), pl = P(lo), pv = P(v);
-    const double ex = double(pl.x) - pu.x, ey = double(pl.y) - pu.y;
-    const double c = Cross(ex, ey, double(pv.x) - pu.x, double(pv.y) - pu.y);
+    const Vector2 pv = P(v);
+    const double ex = se.ex, ey = se.ey;
+    const double c = Cross(ex, ey, double(pv.x) - se.ux, double(pv.y) - se.uy);
     if (c != 0) return c > 0;
+    const Vector2 pu = P(up), pl = P(lo);
     // v sits on the edge's line: only a corner at one of its ends can, and that tie is settled
     // by where the two coinciding corners open.
     uint32_t same = pv == pu ? up : pv == pl ? lo : kNone;
@@ -403,6 +404,17 @@ void CapTriangulator::StatusRemove(uint32_t e, uint32_t v) {
 }
 
 void CapTriangulator::StatusInsert(uint32_t e, uint32_t v) {
+    // The edge's upper end and direction, found once: the status search asks for them at every
+    // step.
+    StatusEdge& se = _edgeOf[e];
+    se.up = e;
+    se.lo = _nodes[e].next;
+    if (Above(se.lo, se.up)) std::swap(se.up, se.lo);
+    const Vector2 pu = P(se.up), pl = P(se.lo);
+    se.ux = pu.x;
+    se.uy = pu.y;
+    se.ex = double(pl.x) - pu.x;
+    se.ey = double(pl.y) - pu.y;
     _status.insert(_status.begin() + long(StatusBound(v)), e);
     _inStatus[e] = 1;
     _helper[e] = v;
@@ -419,6 +431,7 @@ void CapTriangulator::Partition() {
     _type.resize(n);
     _inStatus.assign(n, 0);
     _helper.resize(n);
+    _edgeOf.resize(n);
     _status.clear();
     _diagonals.clear();
     SortEvents();

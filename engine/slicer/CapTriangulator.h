@@ -74,6 +74,12 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> _keys, _keysTmp;
     std::vector<uint8_t> _type, _inStatus, _bisectorDone;
     std::vector<std::pair<double, double>> _bisector;
+    struct StatusEdge {
+        uint32_t up, lo; // upper and lower end in the sweep's order
+        double ux, uy;   // the upper end
+        double ex, ey;   // from the upper end to the lower one
+    };
+    std::vector<StatusEdge> _edgeOf; // by the node the edge leaves, while it is in the status
     std::vector<std::pair<uint32_t, uint32_t>> _diagonals;
     // faces
     std::vector<uint8_t> _visited, _left;

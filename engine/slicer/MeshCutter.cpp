@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "engine/slicer/CapTriangulator.h"
 
@@ -1127,13 +1128,15 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     // ring's segment (a re-cut across the line along which an earlier cap touched a wall) folds
     // the triangles around it. That is rare and shows as a triangle running clockwise, so only
     // then are the segments split at the points on them and the cap triangulated again.
-    if (weld > 0 && CapFolded(s.cap2d, s.capTris, weld)) {
+    bool folded = weld > 0 && CapFolded(s.cap2d, s.capTris, weld);
+    if (folded) {
         const size_t flatBefore = s.flatTris.size();
         if (SplitSegmentsAtPoints(s.cap2d, lo, hi, weld, s.segments, s.touchCells, s.touchOrder,
                                   s.splitSegments, s.flatTris)) {
             s.tryTris.clear();
             s.triangulator.Build(s.cap2d, s.segments, settings.closeOpenChains, s.tryTris, weld);
-            if (!CapFolded(s.cap2d, s.tryTris, weld))
+            folded = CapFolded(s.cap2d, s.tryTris, weld);
+            if (!folded)
                 s.capTris.swap(s.tryTris);
             else
                 s.flatTris.resize(flatBefore); // keep the first result, and its segments' fans only
@@ -1145,7 +1148,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     // meets it, so such a segment has no direction to keep. Its ends become one point, with the
     // older one's position on the cap and on the sides alike, when that gives a cap that
     // unfolds and still closes every segment; otherwise the first cap stands.
-    if (weld > 0 && CapFolded(s.cap2d, s.capTris, 2 * eps)) {
+    if (folded && CapFolded(s.cap2d, s.capTris, 2 * eps)) {
         const float reach = 8 * eps;
         s.joinedTo.resize(capCount);
         for (uint32_t i = 0; i < capCount; ++i)
@@ -1197,7 +1200,7 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     _stats.capHoles = s.triangulator.holes();
     _stats.capTriangles = uint32_t(s.capTris.size() / 3);
 
-    // Vertex streams, one at a time.
+    // Vertex streams.
     const bool hasN = mesh.hasNormals(), hasUV = mesh.hasUVs(), hasBW = mesh.hasBoneWeights();
     const bool hasCol = mesh.colors.size() == V;
     const float uvScale = 1.0f / std::max(1e-20f, std::max(hi.x - lo.x, hi.y - lo.y));
@@ -1220,6 +1223,58 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
     auto capWeights = [&](uint32_t src) -> const BoneWeight& {
         return (src & kEdgeFlag) ? s.edgeWeights[src & ~kEdgeFlag] : mesh.boneWeights[src];
     };
+    // Seam copies on the plane take their cap point's position, as the cap does. A copy that no
+    // cut segment reached finds its cap point by the weld.
+    auto onPosition = [&](uint32_t o) {
+        const uint32_t r = Rep(o);
+        uint32_t& cp = touch[r].capPoint;
+        if (cp == kNone && spotCount > 1) {
+            const Vector3 q = C[r] - N * (glm::dot(N, C[r]) + D);
+            const Spot sp = spotOf(q, vertexReach);
+            nearCells(q, sp, vertexReach, [&](uint64_t key) {
+                inCell(key, [&](uint32_t j) {
+                    const Vector3 d = s.spots[j] - q;
+                    const float lim = s.spotVertex[j] ? vertexReach : weld;
+                    if (cp == kNone && glm::dot(d, d) <= lim * lim) cp = j;
+                });
+                return cp != kNone;
+            });
+        }
+        return cp != kNone ? s.capPoints[finalPoint(cp)].position : P[r];
+    };
+    // Every attribute of a side vertex in one pass over a half's vertices, so each cut edge's
+    // record is read once; normals and UVs, which nearly every mesh has, are chosen at compile
+    // time.
+    const Vector3* srcN = mesh.normals.data();
+    const Vector2* srcUV = mesh.uvs.data();
+    const Color* srcCol = mesh.colors.data();
+    const BoneWeight* srcBW = mesh.boneWeights.data();
+    auto sideVertices = [&](auto withNormals, auto withUVs, Mesh& out, const uint32_t* old, size_t n) {
+        constexpr bool kN = decltype(withNormals)::value, kUV = decltype(withUVs)::value;
+        Vector3* pos = out.positions.data();
+        Vector3* nrm = out.normals.data();
+        Vector2* uv = out.uvs.data();
+        Color* col = hasCol ? out.colors.data() : nullptr;
+        BoneWeight* bw = hasBW ? out.boneWeights.data() : nullptr;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t o = old[i];
+            if (o & kEdgeFlag) {
+                const uint32_t r = o & ~kEdgeFlag;
+                const auto& e = s.edges[r];
+                pos[i] = s.capPoints[e.capPoint].position;
+                if constexpr (kN) nrm[i] = Normalize(srcN[e.n] + (srcN[e.p] - srcN[e.n]) * e.t);
+                if constexpr (kUV) uv[i] = srcUV[e.n] + (srcUV[e.p] - srcUV[e.n]) * e.t;
+                if (col) col[i] = Color::Lerp(srcCol[e.n], srcCol[e.p], e.t);
+                if (bw) bw[i] = s.edgeWeights[r];
+                continue;
+            }
+            pos[i] = side[o] == kOn ? onPosition(o) : P[o];
+            if constexpr (kN) nrm[i] = srcN[o];
+            if constexpr (kUV) uv[i] = srcUV[o];
+            if (col) col[i] = srcCol[o];
+            if (bw) bw[i] = srcBW[o];
+        }
+    };
     for (Scratch::Half* h : {&s.neg, &s.pos}) {
         Mesh& out = *h->mesh;
         const bool isNeg = h == &s.neg;
@@ -1229,106 +1284,39 @@ CutOutcome MeshCutter::Cut(const Mesh& mesh, const Plane& plane, Mesh& negative,
         out.name = mesh.name;
         out.bindPoses = mesh.bindPoses;
         out.positions.resize(total);
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t o = old[i];
-            if (o & kEdgeFlag) {
-                out.positions[i] = s.capPoints[s.edges[o & ~kEdgeFlag].capPoint].position;
-            } else if (side[o] == kOn) {
-                // Seam copies on the plane take their cap point's position, as the cap does.
-                // A copy that no cut segment reached finds its cap point by the weld.
-                const uint32_t r = Rep(o);
-                uint32_t& cp = touch[r].capPoint;
-                if (cp == kNone && spotCount > 1) {
-                    const Vector3 q = C[r] - N * (glm::dot(N, C[r]) + D);
-                    const Spot sp = spotOf(q, vertexReach);
-                    nearCells(q, sp, vertexReach, [&](uint64_t key) {
-                        inCell(key, [&](uint32_t j) {
-                            const Vector3 d = s.spots[j] - q;
-                            const float lim = s.spotVertex[j] ? vertexReach : weld;
-                            if (cp == kNone && glm::dot(d, d) <= lim * lim) cp = j;
-                        });
-                        return cp != kNone;
-                    });
-                }
-                out.positions[i] = cp != kNone ? s.capPoints[finalPoint(cp)].position : P[r];
-            } else {
-                out.positions[i] = P[o];
-            }
-        }
+        out.normals.resize(hasN ? total : 0);
+        out.uvs.resize(hasUV ? total : 0);
+        out.colors.resize(hasCol ? total : 0);
+        out.boneWeights.resize(hasBW ? total : 0);
+        using Yes = std::true_type;
+        using No = std::false_type;
+        if (hasN && hasUV)
+            sideVertices(Yes{}, Yes{}, out, old, n);
+        else if (hasN)
+            sideVertices(Yes{}, No{}, out, old, n);
+        else if (hasUV)
+            sideVertices(No{}, Yes{}, out, old, n);
+        else
+            sideVertices(No{}, No{}, out, old, n);
         for (size_t i = 0; i < capCount; ++i)
             out.positions[n + i] = s.capPoints[i].position;
-        if (hasN) {
-            out.normals.resize(total);
-            const Vector3* src = mesh.normals.data();
-            for (size_t i = 0; i < n; ++i) {
-                uint32_t o = old[i];
-                if (o & kEdgeFlag) {
-                    const auto& e = s.edges[o & ~kEdgeFlag];
-                    out.normals[i] = Normalize(src[e.n] + (src[e.p] - src[e.n]) * e.t);
-                } else {
-                    out.normals[i] = src[o];
-                }
-            }
+        if (hasN)
             for (size_t i = 0; i < capCount; ++i) {
-                Vector3 cn = skinned ? capNormal(capWeights(s.capPoints[i].source)) : N;
+                const Vector3 cn = skinned ? capNormal(capWeights(s.capPoints[i].source)) : N;
                 out.normals[n + i] = isNeg ? cn : -cn;
             }
-        } else {
-            out.normals.clear();
-        }
-        if (hasUV) {
-            out.uvs.resize(total);
-            const Vector2* src = mesh.uvs.data();
-            for (size_t i = 0; i < n; ++i) {
-                uint32_t o = old[i];
-                if (o & kEdgeFlag) {
-                    const auto& e = s.edges[o & ~kEdgeFlag];
-                    out.uvs[i] = src[e.n] + (src[e.p] - src[e.n]) * e.t;
-                } else {
-                    out.uvs[i] = src[o];
-                }
-            }
+        if (hasUV)
             for (size_t i = 0; i < capCount; ++i) {
-                Vector2 q = (s.cap2d[i] - lo) * uvScale;
+                const Vector2 q = (s.cap2d[i] - lo) * uvScale;
                 // Seen from the positive side the basis is mirrored; mirror u back.
                 out.uvs[n + i] = isNeg ? q : Vector2(1.0f - q.x, q.y);
             }
-        } else {
-            out.uvs.clear();
-        }
-        if (hasCol) {
-            out.colors.resize(total);
-            const Color* src = mesh.colors.data();
-            for (size_t i = 0; i < n; ++i) {
-                uint32_t o = old[i];
-                if (o & kEdgeFlag) {
-                    const auto& e = s.edges[o & ~kEdgeFlag];
-                    out.colors[i] = Color::Lerp(src[e.n], src[e.p], e.t);
-                } else {
-                    out.colors[i] = src[o];
-                }
-            }
+        if (hasCol)
             for (size_t i = 0; i < capCount; ++i)
                 out.colors[n + i] = settings.capColor;
-        } else {
-            out.colors.clear();
-        }
-        if (hasBW) {
-            out.boneWeights.resize(total);
-            const BoneWeight* src = mesh.boneWeights.data();
-            for (size_t i = 0; i < n; ++i) {
-                uint32_t o = old[i];
-                if (o & kEdgeFlag) {
-                    out.boneWeights[i] = s.edgeWeights[o & ~kEdgeFlag];
-                } else {
-                    out.boneWeights[i] = src[o];
-                }
-            }
+        if (hasBW)
             for (size_t i = 0; i < capCount; ++i)
                 out.boneWeights[n + i] = capWeights(s.capPoints[i].source);
-        } else {
-            out.boneWeights.clear();
-        }
         std::vector<uint32_t>& capOut = out.submeshes[subCount];
         capOut.resize(s.capTris.size());
         const uint32_t base = uint32_t(n);

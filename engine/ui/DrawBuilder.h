@@ -25,8 +25,11 @@ public:
     // pixels, uv normalised; indices from 0), appended as it was.
     void AppendCached(const std::shared_ptr<const Texture>& texture, const std::vector<Vertex>& v,
                       const std::vector<uint32_t>& indices);
-    // What Finish does to the atlas vertices, for a copy of them: atlas pixels to 0..1.
-    static void NormaliseAtlasCoordinates(std::vector<Vertex>& v, const Texture& atlas);
+    // Kept geometry already in the list at `firstIndex` (indices in place): counted into the
+    // commands without a copy.
+    void KeepInPlace(const std::shared_ptr<const Texture>& texture, uint32_t firstIndex, uint32_t indexCount);
+    // What Finish does, now, for the vertices from `firstVertex` on: atlas pixels to 0..1.
+    void FinishFrom(size_t firstVertex);
     // Turns the atlas coordinates into normalised ones; call once after the last element.
     void Finish();
     const std::shared_ptr<const Texture>& atlas() const { return _atlas; }

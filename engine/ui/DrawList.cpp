@@ -191,29 +191,50 @@ void DrawBuilder::AddGlyph(Vector2 min, Vector2 max, Vector2 uvMinPx, Vector2 uv
         PackColor(c, _packed);
         _packedColor = c;
     }
-    const Vertex& v = _packed;
-    _list.vertices.resize(first + 4);
-    Vertex* dst = _list.vertices.data() + first;
+    // Built on the stack and appended whole: growing the list by four value-initialised
+    // vertices and writing them again showed in the profile of changing labels.
     const Vector2 pos[4] = {p0, p1, p2, p3};
     const Vector2 uv[4] = {uvMinPx, {uvMaxPx.x, uvMinPx.y}, uvMaxPx, {uvMinPx.x, uvMaxPx.y}};
+    Vertex quad[4];
     for (int k = 0; k < 4; ++k) {
-        dst[k].position = pos[k];
-        dst[k].uv = uv[k];
-        dst[k].r = v.r;
-        dst[k].g = v.g;
-        dst[k].b = v.b;
-        dst[k].a = v.a;
+        quad[k] = _packed;
+        quad[k].position = pos[k];
+        quad[k].uv = uv[k];
     }
+    _list.vertices.insert(_list.vertices.end(), std::begin(quad), std::end(quad));
     uint32_t b = static_cast<uint32_t>(first);
-    _list.indices.insert(_list.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    const uint32_t idx[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+    _list.indices.insert(_list.indices.end(), std::begin(idx), std::end(idx));
     _list.commands.back().indexCount += 6;
     NoteAtlasVertices(first, _list.vertices.size());
 }
 
-void DrawBuilder::NormaliseAtlasCoordinates(std::vector<Vertex>& v, const Texture& atlas) {
-    Vector2 inv{1.0f / static_cast<float>(atlas.width), 1.0f / static_cast<float>(atlas.height)};
-    for (Vertex& x : v)
-        x.uv *= inv;
+void DrawBuilder::KeepInPlace(const std::shared_ptr<const Texture>& texture, uint32_t firstIndex,
+                              uint32_t indexCount) {
+    if (indexCount == 0) return;
+    if (_list.commands.empty() || _list.commands.back().texture != texture) {
+        DrawCommand cmd;
+        cmd.texture = texture;
+        cmd.firstIndex = firstIndex;
+        _list.commands.push_back(std::move(cmd));
+    }
+    _list.commands.back().indexCount += indexCount;
+}
+
+void DrawBuilder::FinishFrom(size_t firstVertex) {
+    if (!_atlas) return;
+    Vector2 inv{1.0f / static_cast<float>(_atlas->width), 1.0f / static_cast<float>(_atlas->height)};
+    auto& ranges = *_ranges;
+    while (!ranges.empty() && ranges.back().second > firstVertex) {
+        auto& [first, last] = ranges.back();
+        for (size_t i = std::max(first, firstVertex); i < last; ++i)
+            _list.vertices[i].uv *= inv;
+        if (first < firstVertex) {
+            last = firstVertex;
+            break;
+        }
+        ranges.pop_back();
+    }
 }
 
 void DrawBuilder::Finish() {

@@ -158,8 +158,18 @@ const DrawList& UISystem::BuildDrawList() {
     return _list;
 }
 
+void UISystem::LeaveSync() {
+    if (!_inSync) return;
+    _inSync = false;
+    _list.vertices.resize(_syncVertex);
+    _list.indices.resize(_syncIndex);
+}
+
 void UISystem::BuildList() {
-    _list.Clear();
+    _list.commands.clear();
+    ++_build;
+    _inSync = true;
+    _syncVertex = _syncIndex = 0;
     _list.screenWidth = Screen::width();
     _list.screenHeight = Screen::height();
     GlyphAtlas& atlas = GlyphAtlas::Shared();
@@ -176,8 +186,12 @@ void UISystem::BuildList() {
                     g->color.a * g->tint.a * e.alpha};
             if (c.a > 0.001f) DrawGraphic(b, *g, e, c, atlas.generation());
         }
-        if (e.shine) e.shine->Populate(b, e.local, e.alpha);
+        if (e.shine) {
+            LeaveSync();
+            e.shine->Populate(b, e.local, e.alpha);
+        }
     }
+    LeaveSync(); // what is left of the old list past the last element
     b.Finish();
 }
 
@@ -185,24 +199,71 @@ void UISystem::DrawGraphic(DrawBuilder& b, Graphic& g, const Element& e, const C
                            uint64_t atlasGeneration) {
     uint64_t key = 0;
     if (!g.OutputKey(key)) {
+        LeaveSync();
         g.Populate(b, e.local, c);
         return;
     }
     Output& out = _outputs[&g];
     const Texture& atlasTexture = *b.atlas();
+    // Where this element goes.
+    const size_t at = _inSync ? _syncVertex : _list.vertices.size();
+    const size_t atIndex = _inSync ? _syncIndex : _list.indices.size();
+    // It lies there already from the build before.
+    const bool inPlace =
+        _inSync && out.valid && out.build + 1 == _build && out.listVertex == at && out.listIndex == atIndex;
     if (out.valid && out.key == key && out.atlasGeneration == atlasGeneration && out.matrix == e.matrix &&
         out.local == e.local && out.color == c &&
         (!out.atlas || (out.atlasWidth == atlasTexture.width && out.atlasHeight == atlasTexture.height))) {
-        b.AppendCached(out.texture, out.vertices, out.indices);
+        if (inPlace) {
+            b.KeepInPlace(out.texture, static_cast<uint32_t>(atIndex),
+                          static_cast<uint32_t>(out.indices.size()));
+            _syncVertex += out.vertices.size();
+            _syncIndex += out.indices.size();
+        } else {
+            LeaveSync();
+            b.AppendCached(out.texture, out.vertices, out.indices);
+        }
+        out.listVertex = at;
+        out.listIndex = atIndex;
+        out.build = _build;
         return;
     }
+    // Built anew at the end of the list (past the old list while in sync), then moved to its place.
+    const size_t oldSize = inPlace ? out.vertices.size() : 0, oldIndices = inPlace ? out.indices.size() : 0;
     size_t v0 = _list.vertices.size(), i0 = _list.indices.size(), c0 = _list.commands.size();
     const Texture* before = c0 ? _list.commands.back().texture.get() : nullptr;
     g.Populate(b, e.local, c);
+    b.FinishFrom(v0);
+    const size_t vn = _list.vertices.size() - v0, in = _list.indices.size() - i0;
     // Kept only when all of it went into one command (one texture), as AppendCached gives it back.
     size_t c1 = _list.commands.size();
     out.valid = c1 > 0 && (c1 == c0 || (c1 == c0 + 1 && _list.commands.back().firstIndex == i0)) &&
                 (c1 > c0 || _list.commands.back().texture.get() == before);
+    if (_inSync) {
+        // Down to its place: the same size as what lay there keeps the rest of the old list.
+        std::copy(_list.vertices.begin() + std::ptrdiff_t(v0), _list.vertices.end(),
+                  _list.vertices.begin() + std::ptrdiff_t(at));
+        const uint32_t shift = static_cast<uint32_t>(v0 - at);
+        for (size_t i = 0; i < in; ++i)
+            _list.indices[atIndex + i] = _list.indices[i0 + i] - shift;
+        for (size_t k = c0; k < c1; ++k)
+            _list.commands[k].firstIndex -= static_cast<uint32_t>(i0 - atIndex);
+        _syncVertex = at + vn;
+        _syncIndex = atIndex + in;
+        if (out.valid && vn == oldSize && in == oldIndices) {
+            _list.vertices.resize(v0); // the old list after it is still in place
+            _list.indices.resize(i0);
+        } else {
+            _inSync = false;
+            _list.vertices.resize(_syncVertex);
+            _list.indices.resize(_syncIndex);
+        }
+        v0 = at;
+        i0 = atIndex;
+    }
+    out.listVertex = v0;
+    out.listIndex = i0;
+    out.build = _build;
     if (!out.valid) return;
     out.key = key;
     out.atlasGeneration = atlasGeneration;
@@ -211,21 +272,19 @@ void UISystem::DrawGraphic(DrawBuilder& b, Graphic& g, const Element& e, const C
     out.color = c;
     out.texture = _list.commands.back().texture;
     out.atlas = out.texture == b.atlas();
+    out.atlasWidth = atlasTexture.width;
+    out.atlasHeight = atlasTexture.height;
     // Grown geometrically, as a graphic whose geometry grows a little every frame (a fill) would
     // otherwise reallocate its kept copy every frame; a graphic built once keeps its exact size.
-    const size_t vn = _list.vertices.size() - v0, in = _list.indices.size() - i0;
     if (out.vertices.capacity() < vn && !out.vertices.empty())
         out.vertices.reserve(std::max(vn, out.vertices.capacity() * 2));
     if (out.indices.capacity() < in && !out.indices.empty())
         out.indices.reserve(std::max(in, out.indices.capacity() * 2));
-    out.vertices.assign(_list.vertices.begin() + std::ptrdiff_t(v0), _list.vertices.end());
-    out.atlasWidth = atlasTexture.width;
-    out.atlasHeight = atlasTexture.height;
-    // Its atlas coordinates are still in atlas pixels until the builder finishes.
-    if (out.atlas) DrawBuilder::NormaliseAtlasCoordinates(out.vertices, atlasTexture);
+    out.vertices.assign(_list.vertices.begin() + std::ptrdiff_t(v0),
+                        _list.vertices.begin() + std::ptrdiff_t(v0 + vn));
     out.indices.resize(in);
-    for (size_t i = i0; i < _list.indices.size(); ++i)
-        out.indices[i - i0] = _list.indices[i] - static_cast<uint32_t>(v0);
+    for (size_t i = 0; i < in; ++i)
+        out.indices[i] = _list.indices[i0 + i] - static_cast<uint32_t>(v0);
 }
 
 void UISystem::BuildWorldCanvas(Canvas& canvas, DrawList& out, float pixelsPerUnit) {

@@ -127,10 +127,20 @@ private:
         bool valid = false;
         // Kept in their final form: atlas texture coordinates normalised for an atlas this size.
         int atlasWidth = 0, atlasHeight = 0;
+        // Where the last build put it in the list (first vertex, first index), and which build.
+        size_t listVertex = 0, listIndex = 0;
+        uint64_t build = 0;
         std::vector<Vertex> vertices;
         std::vector<uint32_t> indices;
     };
     std::unordered_map<const Graphic*, Output> _outputs;
+    // A build walks the list of the build before: while every element so far lies where it lay
+    // then (in sync), kept geometry stays in place uncopied and a rebuilt element of the same
+    // size is written over its old place. The first element that moves cuts the old list there.
+    uint64_t _build = 0;
+    bool _inSync = false;
+    size_t _syncVertex = 0, _syncIndex = 0; // where the next element goes while in sync
+    void LeaveSync();
     std::vector<std::pair<size_t, size_t>> _atlasRanges;
 
     World& _world;

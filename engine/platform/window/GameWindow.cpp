@@ -261,6 +261,7 @@ void GameWindow::Present(Image* capture) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     SDL_GL_SwapWindow(_window);
+    _device->FrameSubmitted();
 }
 
 } // namespace Engine

@@ -179,8 +179,11 @@ GlDevice::GlDevice() {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    for (const char* n : {"Toon", "Outline", "OutlinePresent", "Unlit", "Skybox", "Particles", "UI2D",
-                          "Screen/BrightnessSaturationContrast", "Screen/Depth", "Screen/Greyscale"})
+    // What a level draws is built now, so no frame of play waits for a compile. A program costs
+    // driver memory for as long as it lives (a software rasteriser keeps about a megabyte of each),
+    // so the screen passes and the in-frame outline pass, which levels do not use, are built when
+    // a pass first asks for its shader (SupportsShader, as it starts).
+    for (const char* n : {"Toon", "OutlinePresent", "Unlit", "Skybox", "Particles", "UI2D"})
         if (!Build(n)) {
             _error = "shader " + std::string(n) + " failed to build; see the log";
             return;
@@ -190,6 +193,8 @@ GlDevice::GlDevice() {
 }
 
 GlDevice::~GlDevice() {
+    for (void* fence : _frameFences)
+        glDeleteSync(static_cast<GLsync>(fence));
     _batch.items.clear();
     _meshes.clear();
     for (auto& [h, t] : _textures)
@@ -288,7 +293,14 @@ GlDevice::Program* GlDevice::ProgramFor(const std::string& shader) {
 }
 
 bool GlDevice::SupportsShader(std::string_view shader) const {
-    return _programs.count(ProgramNameFor(shader)) > 0;
+    // A shader is supported when its program builds. Building it here, when a pass starts, keeps
+    // the compile out of the frames that draw with it; a screen pass also needs the outline pass
+    // that runs before it.
+    if (!_ok) return false;
+    auto* self = const_cast<GlDevice*>(this);
+    std::string name = ProgramNameFor(shader);
+    if (!self->ProgramFor(name)) return false;
+    return !name.starts_with("Screen/") || self->ProgramFor("Outline");
 }
 
 void GlDevice::UseProgram(Program& p) {
@@ -446,7 +458,8 @@ void GlDevice::EnsureTargets(int w, int h) {
         glGenTextures(1, &_outline);
     }
     ForgetTextureBindings();
-    for (GLuint t : {_color, _colorB, _outline}) {
+    _scratchWidth = _scratchHeight = 0; // made at the new size when a pass first needs it
+    for (GLuint t : {_color, _outline}) {
         glBindTexture(GL_TEXTURE_2D, t);
         if (t == _outline)
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, w, h, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
@@ -474,12 +487,26 @@ void GlDevice::EnsureTargets(int w, int h) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::ErrorF("render: frame target {}x{} is incomplete", w, h);
     _outlineTarget = -1;
-    // The scratch target has no depth so a pass can sample the frame's depth while drawing.
-    glBindFramebuffer(GL_FRAMEBUFFER, _fboB);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorB, 0);
     // The frame's colour alone: the outline pass draws into it while it reads depth and outlines.
     glBindFramebuffer(GL_FRAMEBUFFER, _fboColor);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+}
+
+void GlDevice::EnsureScratch() {
+    if (_scratchWidth == _width && _scratchHeight == _height) return;
+    _scratchWidth = _width;
+    _scratchHeight = _height;
+    ForgetTextureBindings();
+    glBindTexture(GL_TEXTURE_2D, _colorB);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The scratch target has no depth so a pass can sample the frame's depth while drawing.
+    glBindFramebuffer(GL_FRAMEBUFFER, _fboB);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorB, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 
@@ -908,6 +935,7 @@ void GlDevice::ApplyScreenPass(const Material& material) {
     Program* p = ProgramFor(material.shader());
     if (!p || material.shader().rfind("Screen/", 0) != 0) return;
     ResolveOutlinesInFrame(); // the pass works on the picture with its outlines
+    EnsureScratch();
     glBindFramebuffer(GL_FRAMEBUFFER, _fboB);
     glViewport(0, 0, _width, _height);
     UseProgram(*p);
@@ -1077,6 +1105,7 @@ Image GlDevice::ReadPixels() {
     img.width = _width;
     img.height = _height;
     std::vector<uint8_t> raw(size_t(_width) * _height * 4);
+    if (_outlinesPending) EnsureScratch();
     bool composed = ComposeOutlines(_fboB, 0, 0, _width, _height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, composed ? _fboB : _fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1134,6 +1163,29 @@ bool GlDevice::ComposeOutlines(unsigned target, int x, int y, int w, int h) {
 void GlDevice::Finish() {
     FlushBatch();
     if (_ok) glFinish();
+}
+
+void GlDevice::FrameSubmitted() {
+    if (!_ok) return;
+    _frameFences.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    glFlush(); // the GPU starts on this frame while the main thread waits for the one before
+    while (_frameFences.size() > 1) {
+        auto fence = static_cast<GLsync>(_frameFences.front());
+        // A second at most: a lost or stalled GPU slows the game down but does not freeze it.
+        glClientWaitSync(fence, 0, 1000000000ull);
+        glDeleteSync(fence);
+        _frameFences.erase(_frameFences.begin());
+    }
+}
+
+int GlDevice::framesInFlight() const {
+    int pending = 0;
+    for (void* fence : _frameFences) {
+        GLint status = GL_SIGNALED;
+        glGetSynciv(static_cast<GLsync>(fence), GL_SYNC_STATUS, 1, nullptr, &status);
+        pending += status != GL_SIGNALED;
+    }
+    return pending;
 }
 
 } // namespace Engine::Gl

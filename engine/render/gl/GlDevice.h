@@ -50,6 +50,13 @@ public:
     void Present(int drawableW, int drawableH, const Rect& target);
     // Waits for the GPU (benchmarks).
     void Finish();
+    // After the frame is handed to the window: waits until the GPU has finished the frame before
+    // it. The GPU draws one frame while the next is prepared and no more are queued, as a phone's
+    // display queue would hold the game anyway; a software rasteriser would otherwise queue every
+    // frame the main thread gets ahead by, each holding megabytes of binned triangles.
+    void FrameSubmitted();
+    // Frames handed over whose drawing the GPU has not finished (tests).
+    int framesInFlight() const;
     // Draw calls this frame's mesh draws took: small meshes under the same program and
     // properties share one (stats().meshDraws counts the draws asked for).
     uint64_t meshDrawCalls() const { return _meshDrawCalls; }
@@ -69,6 +76,9 @@ private:
     // where that draws the same picture.
     Program* MeshProgram(const MeshDraw& d, const GpuMesh& g, bool skinned);
     void EnsureTargets(int w, int h);
+    // The scratch colour target of screen passes and read-backs, made on first need: a frame that
+    // has neither does not hold it.
+    void EnsureScratch();
     void SetBlend(BlendMode mode);
     void SetDepth(bool test, bool write);
     void SetCull(int mode);         // 0 none, 1 back, 2 front
@@ -96,6 +106,7 @@ private:
     int _width = 0, _height = 0;
     unsigned _fbo = 0, _color = 0, _depth = 0; // the frame
     unsigned _fboB = 0, _colorB = 0;           // scratch for screen passes
+    int _scratchWidth = 0, _scratchHeight = 0; // of _colorB's storage (0: none yet)
     unsigned _outline = 0;                     // outline colour, opacity and width per pixel
     unsigned _fboColor = 0;                    // the frame's colour alone, for the outline pass
     unsigned _emptyVao = 0;
@@ -130,6 +141,7 @@ private:
     unsigned _unitTextures[16] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
                                   ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     uint64_t _frameCount = 0;
+    std::vector<void*> _frameFences; // GLsync of each frame handed over and not seen finished
     uint64_t _meshDrawCalls = 0;
 
     // Consecutive draws of small meshes under the same program and properties: drawn as one

@@ -11,6 +11,7 @@
 #include "engine/platform/Lifecycle.h"
 #include "engine/platform/PointerEvents.h"
 #include "engine/platform/window/GameWindow.h"
+#include "engine/render/gl/GlDevice.h"
 #include "support/TestWorld.h"
 
 namespace Test {
@@ -206,6 +207,28 @@ TEST_F(GameWindowTest, BackgroundingFromAnotherThreadSavesBetweenFramesAndPauses
     ASSERT_EQ(savedDuringAFrame.size(), 1u) << "one save, made before the filter returned";
     EXPECT_FALSE(savedDuringAFrame[0]) << "never beside a frame";
     EXPECT_TRUE(window->lifecycle().IsPaused(PauseReason::Background)) << "the pause arrives with the event";
+}
+
+TEST_F(GameWindowTest, PresentingKeepsTheGpuAtMostOneFrameBehind) {
+    // Frames heavy enough for the rasteriser to fall behind a main thread that only submits them:
+    // without the wait at the present, they would pile up in the driver, each holding its
+    // triangles.
+    auto& device = window->device();
+    std::vector<Vertex2D> quads;
+    for (int layer = 0; layer < 300; ++layer)
+        for (Vector2 p : {Vector2(0, 0), Vector2(1080, 0), Vector2(1080, 1920), Vector2(0, 0),
+                          Vector2(1080, 1920), Vector2(0, 1920)})
+            quads.push_back({p, Vector2(0), Color(0.2f, 0.6f, 1.0f, 0.05f)});
+    for (int frame = 0; frame < 8; ++frame) {
+        window->BeginFrame();
+        device.BeginFrame(540, 960);
+        device.Draw2D(quads.data(), quads.size(), 0, nullptr);
+        window->Present();
+        EXPECT_LE(device.framesInFlight(), 1) << "after frame " << frame;
+    }
+    Image shot = device.ReadPixels();
+    ASSERT_EQ(shot.width, 540);
+    EXPECT_GT(shot.rgba[(480 * 540 + 270) * 4 + 2], 200) << "the frames were drawn";
 }
 
 TEST_F(GameWindowTest, PortraitGameAreaAndQuit) {

@@ -204,3 +204,58 @@ TEST(DrawList, KeptGeometryFollowsTheAtlasWhenANewLabelGrowsIt) {
     ui.ForgetKeptGeometry();
     EXPECT_EQ(kept, build());
 }
+
+// The elements after one that changes keep their place in the list when its size stays, and move
+// when it grows, shrinks or goes: every time the list equals one built from nothing.
+TEST(DrawList, ElementsAfterAChangedOneStayRightWhetherItKeepsItsSizeOrNot) {
+    ::Test::TestWorld tw;
+    Screen::SetSize(1080, 1920);
+    Canvas& canvas = CreateCanvas(tw.world());
+    std::vector<Text*> labels;
+    std::vector<RectTransform*> rows;
+    for (int i = 0; i < 3; ++i) {
+        RectTransform& row = CreateElement(canvas.rectTransform(), "Row", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                           {0.5f, 0.5f}, {0, i * 150.0f - 150}, {500, 120});
+        row.gameObject().AddComponent<Image>()->shape = Shape::RoundedRectangle;
+        RectTransform& label = CreateElement(row, "Label");
+        label.Stretch();
+        labels.push_back(label.gameObject().AddComponent<Text>());
+        labels.back()->text = "Row " + std::to_string(i);
+        rows.push_back(&row);
+    }
+    auto& ui = tw.world().GetSubsystem<UISystem>();
+    auto build = [&] {
+        const DrawList& l = ui.BuildDrawList();
+        std::vector<float> flat;
+        for (const Vertex& v : l.vertices)
+            flat.insert(flat.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, float(v.a)});
+        for (uint32_t i : l.indices)
+            flat.push_back(float(i));
+        for (const DrawCommand& c : l.commands)
+            flat.insert(flat.end(), {float(c.firstIndex), float(c.indexCount)});
+        return flat;
+    };
+    build();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"same size", [&] { labels[1]->text = "Row 7"; }},
+        {"longer", [&] { labels[1]->text = "Row 7 and more"; }},
+        {"shorter", [&] { labels[1]->text = "R"; }},
+        {"first one longer", [&] { labels[0]->text = "Row 0 is the longest"; }},
+        {"middle row hidden", [&] { rows[1]->gameObject().SetActive(false); }},
+        {"middle row back", [&] { rows[1]->gameObject().SetActive(true); }},
+        {"last row hidden", [&] { rows[2]->gameObject().SetActive(false); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        auto kept = build();
+        auto again = build(); // in place from the build before, nothing changed
+        ui.ForgetKeptGeometry();
+        auto fresh = build();
+        EXPECT_EQ(kept, fresh);
+        EXPECT_EQ(again, fresh);
+    }
+}

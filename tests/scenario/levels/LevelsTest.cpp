@@ -117,7 +117,7 @@ TEST(ShippedLevels, TheCampaignRisesFromRunnersToEveryEnemyKindAndLevelObject) {
     }
     for (const char* kind :
          {"Taunter", "Runner", "Hoverer", "Shielded", "ShooterPlayer", "ShooterHostage", "Hostage",
-          "GateTrigger", "PortalPair", "Barrel", "RopeWeight", "Doors", "Wall", "Fence"})
+          "GateTrigger", "PortalPair", "Barrel", "RopeWeight", "Doors", "Wall", "Fence", "Key", "LockedDoor"})
         EXPECT_GE(kinds[kind].size(), 2u) << kind << " stands in fewer than two levels";
     for (int n = 1; n <= kLevels; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
@@ -133,6 +133,27 @@ TEST(ShippedLevels, TheCampaignRisesFromRunnersToEveryEnemyKindAndLevelObject) {
             threat = threat || e.value("enemy", "") == "Runner" ||
                      (e.value("enemy", "") == "Shooter" && e.value("shoots", "Player") == "Player");
         EXPECT_TRUE(threat);
+    }
+}
+
+// The hardest levels name their own numbers (each kill pays half as much again), and the others
+// play with the game's defaults.
+TEST(ShippedLevels, EachLevelPlaysWithTheNumbersItsSceneNames) {
+    TempDir data;
+    DataFolder::Set(data.path());
+    World world;
+    auto& root = world.GetSubsystem<Korvel::GameRoot>();
+    root.BuildGlobal();
+    for (auto [level, killScore] : {std::pair{"1", 10}, {"15", 10}, {"16", 15}, {"20", 15}}) {
+        SCOPED_TRACE(std::string("level ") + level);
+        Scene* scene = Korvel::LoadLevelScene(world, level);
+        ASSERT_NE(scene, nullptr);
+        Container* container = root.LevelContainer(*scene);
+        ASSERT_NE(container, nullptr);
+        const Korvel::GameConfig* config = container->TryResolve<Korvel::GameConfig>();
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(config->playerVariables.normalKillScore, killScore);
+        EXPECT_EQ(config->playerVariables.discSpeed, 20) << "the rest comes from the game's own";
     }
 }
 
