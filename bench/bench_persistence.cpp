@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/SceneManager.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
+#include "game/autoplay/AutoplaySession.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/Signals.h"
 #include "game/persistence/SaveSystemJson.h"
@@ -120,8 +120,10 @@ void BM_SaveFileSetValueCallerOnly(benchmark::State& state) {
 BENCHMARK(BM_SaveFileSetValueCallerOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The frame that completes level 1, and the frames right after it (the win screen comes up and
-// the progress is written): the longest of them against a riding frame's median. The level is
-// played headless on the fixed step, so the figure is the main thread's work, GPU excluded.
+// the progress is written): the longest of them against a playing frame's median. Level 1 has
+// runners to cut down, so the autoplay bot plays it from the boot scene on, through the real
+// input path; the level is played headless on the fixed step, so the figure is the main thread's
+// work, GPU excluded.
 double ThreadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -138,28 +140,31 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         Engine::DataFolder::Set(dir.path);
         Engine::Screen::SetSize(540, 960);
         Engine::World world;
-        auto& root = world.GetSubsystem<Korvel::GameRoot>();
-        root.BuildGlobal();
-        if (!world.GetSubsystem<Engine::SceneManager>().LoadScene("1")) {
-            state.SkipWithError("level scene 1 did not load");
+        Korvel::Autoplay::AutoplayOptions options;
+        options.drawn = false;
+        Korvel::Autoplay::AutoplaySession session(world, options);
+        session.print = [](const std::string&) {};
+        std::string error;
+        if (!session.Begin(error)) {
+            state.SkipWithError(("level 1 did not load: " + error).c_str());
             return;
         }
-        const float step = 1.0f / 45;
-        world.Step(step);
+        auto& root = world.GetSubsystem<Korvel::GameRoot>();
         bool complete = false;
         root.bus().Subscribe<Korvel::LevelCompleteSignal>(
             &state, [&](const Korvel::LevelCompleteSignal&) { complete = true; });
-        Engine::Input::SimulateTap({Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f});
         std::vector<double> riding;
         int after = -1;
         double worst = 0, worstCpu = 0;
-        for (int frame = 0; frame < 45 * 120 && after < 45; ++frame) {
+        for (int frame = 0; frame < 45 * 600 && after < 45 && !session.Finished(); ++frame) {
+            session.BeforeFrame();
             auto t0 = std::chrono::steady_clock::now();
             const double c0 = ThreadCpuMs();
-            world.Step(step);
+            world.Step(session.step());
             const double cpu = ThreadCpuMs() - c0;
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            session.AfterFrame();
             if (complete && after < 0) after = 0;
             if (after >= 0) {
                 worst = std::max(worst, ms);
@@ -180,6 +185,7 @@ void BM_LevelCompleteFrame(benchmark::State& state) {
         worstOfEach.push_back(worst);
         worstCpuOfEach.push_back(worstCpu);
         ridingMedians.push_back(riding.empty() ? 0 : riding[riding.size() / 2]);
+        Engine::KeyValueStore::CloseDefault();
         Engine::Prefs::Close();
     }
     // The worst frame of all runs, and the middle one of each run's worst.
