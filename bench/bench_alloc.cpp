@@ -1,5 +1,5 @@
-// Heap allocations in a steady frame, counted by replacing the global operator new: a ride through
-// level 1 (the whole frame with input, the HUD's draw list and the render queue on the null
+// Heap allocations in a steady frame, counted by replacing the global operator new: a ride along
+// the test track (the whole frame with input, the HUD's draw list and the render queue on the null
 // device), the level-sized render scene on its own, a static interface screen, and one physics
 // step with 300 bodies. allocs_per_frame / allocs_per_step are the figures; the goal is 0. Bullet
 // allocates through its own hook (btAlignedAlloc, not operator new): those are counted too, and
@@ -37,6 +37,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/flow/GameRoot.h"
+#include "game/flow/Signals.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -146,14 +147,17 @@ void CountAllocations(benchmark::State& state, const char* counter, F&& work) {
     state.counters["bullet_allocs"] = double(bullet) / double(state.iterations());
 }
 
-void BM_AllocRideLevel1(benchmark::State& state) {
+// The ride runs on the test track, a level scene whose stops hold no enemies: level 1 stops for
+// its first runner two seconds in, and with nobody throwing the level fails and loads again, which
+// is not a steady frame.
+void BM_AllocRideTestTrack(benchmark::State& state) {
     Log::SetConsole(false);
     Screen::SetSize(540, 960);
     World world;
     auto& root = world.GetSubsystem<Korvel::GameRoot>();
     root.BuildGlobal();
-    if (!world.GetSubsystem<SceneManager>().LoadScene("1")) {
-        state.SkipWithError("level scene 1 did not load");
+    if (!world.GetSubsystem<SceneManager>().LoadSceneFile("scenes/test/track.json")) {
+        state.SkipWithError("the test track scene did not load");
         return;
     }
     const float step = 1.0f / 45;
@@ -161,15 +165,19 @@ void BM_AllocRideLevel1(benchmark::State& state) {
     Input::SimulateTap({Screen::width() * 0.5f, Screen::height() * 0.5f});
     for (int i = 0; i < 90; ++i) // the ride under way, caches and queues at their size
         world.Step(step);
-    int frames = 0;
+    int frames = 0, fails = 0;
+    root.bus().Subscribe<Korvel::LevelFailSignal>(&state, [&](const Korvel::LevelFailSignal&) { ++fails; });
     CountAllocations(state, "allocs_per_frame", [&] {
         // Ride on but never off the end: stay within the first stretch of track.
         world.Step(step);
         ++frames;
     });
+    root.bus().UnsubscribeAll(&state);
     state.counters["frames"] = frames;
+    // A failed level in the measured frames would make it no steady ride.
+    state.counters["fails"] = fails;
 }
-BENCHMARK(BM_AllocRideLevel1)->Iterations(300);
+BENCHMARK(BM_AllocRideTestTrack)->Iterations(300);
 
 void BM_AllocRenderQueue(benchmark::State& state) {
     Log::SetConsole(false);
