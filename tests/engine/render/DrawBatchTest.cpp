@@ -16,13 +16,7 @@ TEST_F(GlTest, SmallMeshesAlikeShareADrawCallAndLookAsDrawnOneByOne) {
     s.fogColor = {0.7f, 0.8f, 0.9f, 1};
     s.fogStartDistance = 6;
     s.fogEndDistance = 20;
-    auto toon = [](Color c) {
-        auto m = Material::Create("Toon");
-        m->SetMainColor(c);
-        m->SetFloat("_Outline", 0.03f);
-        return m;
-    };
-    MaterialPtr mats[2] = {toon({0.9f, 0.4f, 0.3f, 1}), toon({0.3f, 0.6f, 0.9f, 1})};
+    MaterialPtr mats[2] = {OutlinedToon({0.9f, 0.4f, 0.3f, 1}), OutlinedToon({0.3f, 0.6f, 0.9f, 1})};
     MeshPtr box = MeshBuilder::Box({1, 1, 1});
     MeshPtr meshes[2] = {box, MeshBuilder::Sphere(0.6f, 12, 8)};
     std::vector<MeshRenderer*> props;

@@ -44,6 +44,13 @@ MaterialPtr GlTest::Unlit(Color c) {
     return m;
 }
 
+MaterialPtr GlTest::OutlinedToon(Color c) {
+    auto m = Material::Create("Toon");
+    m->SetMainColor(c);
+    m->SetFloat("_Outline", 0.03f);
+    return m;
+}
+
 MeshRenderer* GlTest::AddBox(Vector3 position, MaterialPtr material, float size) {
     GameObject* go = tw().Create("Box");
     go->transform().SetPosition(position);

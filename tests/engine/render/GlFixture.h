@@ -33,6 +33,8 @@ protected:
     Engine::Camera* AddCamera(Engine::Vector3 position = {0, 0, 0}, float fov = 60);
     Engine::MeshRenderer* AddBox(Engine::Vector3 position, Engine::MaterialPtr material, float size = 1);
     static Engine::MaterialPtr Unlit(Engine::Color c);
+    // "Toon" in colour `c` with the props' thin outline.
+    static Engine::MaterialPtr OutlinedToon(Engine::Color c);
 
     // Steps one frame and reads it back.
     Engine::Image Frame();

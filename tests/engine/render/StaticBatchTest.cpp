@@ -18,13 +18,7 @@ class Spinner : public Component {
 TEST_F(GlTest, StaticPropsDrawMergedPerMaterialAndLookTheSame) {
     AddCamera({4.5f, 3, -9})->transform().LookAt({4.5f, 0, 4});
     tw().Create("Sun")->AddComponent<Light>()->transform().SetRotation(Math::Euler(50, -30, 0));
-    auto toon = [](Color c) {
-        auto m = Material::Create("Toon");
-        m->SetMainColor(c);
-        m->SetFloat("_Outline", 0.03f);
-        return m;
-    };
-    MaterialPtr mats[2] = {toon({0.9f, 0.4f, 0.3f, 1}), toon({0.3f, 0.6f, 0.9f, 1})};
+    MaterialPtr mats[2] = {OutlinedToon({0.9f, 0.4f, 0.3f, 1}), OutlinedToon({0.3f, 0.6f, 0.9f, 1})};
     MeshPtr meshes[2] = {MeshBuilder::Box({1, 1, 1}), MeshBuilder::Sphere(0.6f, 12, 8)};
     GameObject* props = tw().Create("Props");
     props->transform().SetPosition({4.5f, 0, 1}); // inside one ground cell
